@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+
+#include "render/canvas.h"
+#include "render/hand_geometry.h"
+#include "render/surface.h"
+
+namespace corvanel::render {
+
+// The three surfaces of the watch and the frame composed on them each tick.
+// bmpFace holds the face picture stretched to the client size, bmpWork the
+// frame under composition, bmpTop the frame on show. Only complete frames
+// reach bmpTop.
+class Frame {
+ public:
+  // Keeps the original picture, so the face can be stretched again at any size.
+  explicit Frame(Surface facePicture);
+
+  // Builds the surfaces for a client area (before the window is first shown).
+  void FormCreate(Size clientSize);
+  // The surfaces follow a new client size; the face is stretched again from
+  // the original picture. The same size does nothing.
+  void FormResize(Size clientSize);
+
+  // Composes the frame for `time` and returns the part of bmpTop that
+  // changed (empty when nothing did). The first frame after a create or a
+  // resize is composed in full; after that only the rectangles the old and
+  // new hands cover are restored and redrawn.
+  Rect Tick(WallTime time);
+  // Composes the whole frame from the face, whatever came before.
+  Rect ComposeFull(WallTime time);
+
+  const Surface& Display() const { return bmpTop; }
+  const Surface& Face() const { return bmpFace; }
+  Size GetSize() const { return bmpWork.GetSize(); }
+
+ private:
+  Surface picture_;
+  Surface bmpFace;
+  Surface bmpWork;
+  Surface bmpTop;
+  std::optional<Rect> previousHands_;  // what the last frame's hands covered
+};
+
+// The rectangle that holds every pixel the hands may paint, pen included.
+Rect HandsBounds(const HandShapes& shapes);
+
+}  // namespace corvanel::render

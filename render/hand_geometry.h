@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+
+#include "render/types.h"
+
+namespace corvanel::render {
+
+// Where the hands go for one time of day on a surface of one size. Pure:
+// nothing here reads a clock or touches pixels. The constants place the
+// hands on the dial of the 320 x 320 face picture: main pivot (160, 193),
+// seconds sub-dial (160, 249), upper sub-dial (160, 136).
+
+struct SecondHandShape {
+  Point tip;
+  Point tail;
+  Rect counterweight;  // the box handed to Ellipse, as GDI takes it
+};
+
+struct MinuteHandShape {
+  std::array<Point, 5> polygon;  // pivot, left shoulder, tip, right shoulder, pivot
+};
+
+struct HourHandShape {
+  std::array<Point, 5> polygon;  // pivot, left shoulder, tip, right shoulder, pivot
+  std::array<Point, 4> head;     // tip, P1, P2, tip
+  Rect circle;                   // the box handed to Ellipse
+};
+
+struct DayHandShape {
+  Point pivot;
+  Point end;
+};
+
+struct HandShapes {
+  SecondHandShape second;
+  MinuteHandShape minute;
+  HourHandShape hour;
+  DayHandShape day;
+};
+
+// Every function needs size.width > 0: the vertical offsets are divided by it.
+SecondHandShape SecondHandPoints(uint16_t second, Size size);
+MinuteHandShape MinuteHandPoints(uint16_t minute, Size size);
+HourHandShape HourHandPoints(uint16_t hour, uint16_t minute, Size size);
+DayHandShape DayHandPoints(uint16_t hour, uint16_t minute, Size size);
+HandShapes AllHandPoints(WallTime time, Size size);
+
+// Rounds to the nearest integer, ties to even, like the FPU's default mode.
+int32_t RoundHalfEven(long double value);
+
+}  // namespace corvanel::render
