@@ -15,7 +15,8 @@ struct BmpReadResult {
   Surface image;
 };
 
-// Reads an uncompressed 24-bit or 32-bit Windows bitmap, bottom-up or top-down.
+// Reads an uncompressed (BI_RGB) 24-bit or 32-bit Windows bitmap, bottom-up
+// or top-down.
 // Strict: anything else, or anything inconsistent, is refused with a reason;
 // it never reads outside `bytes`.
 BmpReadResult ReadBmp(std::span<const uint8_t> bytes);

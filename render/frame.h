@@ -10,8 +10,10 @@ namespace corvanel::render {
 
 // The three surfaces of the watch and the frame composed on them each tick.
 // bmpFace holds the face picture stretched to the client size, bmpWork the
-// frame under composition, bmpTop the frame on show. Only complete frames
-// reach bmpTop.
+// frame under composition, bmpTop the frame on show. A finished frame
+// reaches the display whole: bmpWork and bmpTop trade places, so no second
+// full copy is made and no half-drawn frame is ever on show. Display()
+// therefore names another buffer after every composed frame; read it anew.
 class Frame {
  public:
   // Keeps the original picture, so the face can be stretched again at any size.
@@ -32,18 +34,27 @@ class Frame {
   Rect ComposeFull(WallTime time);
 
   const Surface& Display() const { return bmpTop; }
+  const Surface& Picture() const { return picture_; }
   const Surface& Face() const { return bmpFace; }
   Size GetSize() const { return bmpWork.GetSize(); }
 
  private:
+  Rect Compose(WallTime time, bool full);
+  void Build(Size clientSize);
+
   Surface picture_;
   Surface bmpFace;
   Surface bmpWork;
   Surface bmpTop;
-  std::optional<Rect> previousHands_;  // what the last frame's hands covered
+  // The hands each surface holds; empty when its pixels are not a frame of
+  // the current size.
+  std::optional<HandShapes> workHands_;
+  std::optional<HandShapes> topHands_;
 };
 
-// The rectangle that holds every pixel the hands may paint, pen included.
-Rect HandsBounds(const HandShapes& shapes);
+// What changes between two frames of one size: the rectangle holding every
+// pixel that a hand which moved may paint, in either frame, pen included.
+// Hands that stayed put do not count.
+Rect ChangedBounds(const HandShapes& before, const HandShapes& after);
 
 }  // namespace corvanel::render

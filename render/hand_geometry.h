@@ -15,21 +15,25 @@ struct SecondHandShape {
   Point tip;
   Point tail;
   Rect counterweight;  // the box handed to Ellipse, as GDI takes it
+  friend bool operator==(const SecondHandShape&, const SecondHandShape&) = default;
 };
 
 struct MinuteHandShape {
   std::array<Point, 5> polygon;  // pivot, left shoulder, tip, right shoulder, pivot
+  friend bool operator==(const MinuteHandShape&, const MinuteHandShape&) = default;
 };
 
 struct HourHandShape {
   std::array<Point, 5> polygon;  // pivot, left shoulder, tip, right shoulder, pivot
   std::array<Point, 4> head;     // tip, P1, P2, tip
   Rect circle;                   // the box handed to Ellipse
+  friend bool operator==(const HourHandShape&, const HourHandShape&) = default;
 };
 
 struct DayHandShape {
   Point pivot;
   Point end;
+  friend bool operator==(const DayHandShape&, const DayHandShape&) = default;
 };
 
 struct HandShapes {
@@ -37,6 +41,7 @@ struct HandShapes {
   MinuteHandShape minute;
   HourHandShape hour;
   DayHandShape day;
+  friend bool operator==(const HandShapes&, const HandShapes&) = default;
 };
 
 // Every function needs size.width > 0: the vertical offsets are divided by it.

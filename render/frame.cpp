@@ -1,0 +1,143 @@
+#include "render/frame.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "render/hand_drawing.h"
+
+namespace corvanel::render {
+
+namespace {
+
+// Room around a shape's points for its outline: the two-pixel pen reaches
+// one pixel past the line and the ellipse box's edge, the one-pixel pen
+// includes the last column and row. Two pixels cover both.
+constexpr int32_t kPenReach = 2;
+
+class BoundsBuilder {
+ public:
+  void Add(Point p) {
+    left_ = std::min(left_, p.x);
+    top_ = std::min(top_, p.y);
+    right_ = std::max(right_, p.x);
+    bottom_ = std::max(bottom_, p.y);
+  }
+  void Add(Rect box) {
+    Add(Point{box.left, box.top});
+    Add(Point{box.right, box.bottom});
+  }
+  template <size_t N>
+  void Add(const std::array<Point, N>& points) {
+    for (Point p : points) Add(p);
+  }
+  Rect Get() const {
+    return {left_ - kPenReach, top_ - kPenReach, right_ + 1 + kPenReach, bottom_ + 1 + kPenReach};
+  }
+
+ private:
+  int32_t left_ = INT32_MAX;
+  int32_t top_ = INT32_MAX;
+  int32_t right_ = INT32_MIN;
+  int32_t bottom_ = INT32_MIN;
+};
+
+Rect Bounds(const SecondHandShape& s) {
+  BoundsBuilder b;
+  b.Add(s.tip);
+  b.Add(s.tail);
+  b.Add(s.counterweight);
+  return b.Get();
+}
+Rect Bounds(const MinuteHandShape& s) {
+  BoundsBuilder b;
+  b.Add(s.polygon);
+  return b.Get();
+}
+// The day hand moves with the hour hand, minute by minute, so they go together.
+Rect Bounds(const HourHandShape& s, const DayHandShape& d) {
+  BoundsBuilder b;
+  b.Add(s.polygon);
+  b.Add(s.head);
+  b.Add(s.circle);
+  b.Add(d.pivot);
+  b.Add(d.end);
+  return b.Get();
+}
+
+void CopyRect(const Surface& from, Surface& to, Rect r) {
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    std::memcpy(to.Row(y) + r.left, from.Row(y) + r.left, static_cast<size_t>(r.Width()) * sizeof(Pixel));
+}
+
+}  // namespace
+
+Rect ChangedBounds(const HandShapes& before, const HandShapes& after) {
+  Rect r;
+  if (before.second != after.second) r = Union(r, Union(Bounds(before.second), Bounds(after.second)));
+  if (before.minute != after.minute) r = Union(r, Union(Bounds(before.minute), Bounds(after.minute)));
+  if (before.hour != after.hour || before.day != after.day)
+    r = Union(r, Union(Bounds(before.hour, before.day), Bounds(after.hour, after.day)));
+  return r;
+}
+
+Frame::Frame(Surface facePicture) : picture_(std::move(facePicture)) {}
+
+void Frame::FormCreate(Size clientSize) { Build(clientSize); }
+
+void Frame::FormResize(Size clientSize) {
+  if (clientSize == bmpWork.GetSize()) return;
+  Build(clientSize);
+}
+
+void Frame::Build(Size clientSize) {
+  const int32_t w = std::max(clientSize.width, 0);
+  const int32_t h = std::max(clientSize.height, 0);
+  // New bitmaps start white; the face is stretched again from the picture
+  // at every size, so no part of it is lost to an earlier, smaller window.
+  bmpFace.SetSize(w, h, kWhite);
+  if (w > 0 && h > 0) {
+    Canvas(bmpFace).StretchBlt(0, 0, w, h, picture_, 0, 0, picture_.Width(), picture_.Height());
+  }
+  bmpWork.SetSize(w, h, kWhite);
+  bmpTop.SetSize(w, h, kWhite);
+  workHands_.reset();
+  topHands_.reset();
+}
+
+Rect Frame::Tick(WallTime time) { return Compose(time, false); }
+
+Rect Frame::ComposeFull(WallTime time) { return Compose(time, true); }
+
+Rect Frame::Compose(WallTime time, bool full) {
+  const Size size = bmpWork.GetSize();
+  // Nothing to draw on; the hands are not even defined at width zero.
+  if (size.width == 0 || size.height == 0) return {};
+  const HandShapes hands = AllHandPoints(time, size);
+  if (!full && topHands_ && *topHands_ == hands) return {};
+
+  Canvas canvas(bmpWork);
+  if (full || !workHands_) {
+    std::copy(bmpFace.Pixels().begin(), bmpFace.Pixels().end(), bmpWork.Pixels().begin());
+    DrawHands(canvas, hands);
+  } else {
+    // bmpWork holds the frame before the one on show: put the face back
+    // wherever that frame's hands or the new ones may lie, and draw every
+    // hand again there so overlapping hands keep their order.
+    const Rect restore = Intersect(ChangedBounds(*workHands_, hands), bmpWork.Bounds());
+    if (!restore.Empty()) {
+      CopyRect(bmpFace, bmpWork, restore);
+      canvas.SetClip(restore);
+      DrawHands(canvas, hands);
+      canvas.ClearClip();
+    }
+  }
+  const Rect damage = (full || !topHands_) ? bmpTop.Bounds()
+                                           : Intersect(ChangedBounds(*topHands_, hands), bmpTop.Bounds());
+  std::swap(bmpWork, bmpTop);
+  workHands_ = topHands_;
+  topHands_ = hands;
+  return damage;
+}
+
+}  // namespace corvanel::render
