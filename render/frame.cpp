@@ -81,7 +81,13 @@ Rect ChangedBounds(const HandShapes& before, const HandShapes& after) {
   return r;
 }
 
-Frame::Frame(Surface facePicture) : picture_(std::move(facePicture)) {}
+Frame::Frame(Surface facePicture, Surface largePicture)
+    : picture_(std::move(facePicture)), largePicture_(std::move(largePicture)) {}
+
+const Surface& Frame::PictureFor(Size size) const {
+  const bool larger = size.width > picture_.Width() || size.height > picture_.Height();
+  return larger && largePicture_.Width() > 0 ? largePicture_ : picture_;
+}
 
 void Frame::FormCreate(Size clientSize) { Build(clientSize); }
 
@@ -97,7 +103,8 @@ void Frame::Build(Size clientSize) {
   // at every size, so no part of it is lost to an earlier, smaller window.
   bmpFace.SetSize(w, h, kWhite);
   if (w > 0 && h > 0) {
-    Canvas(bmpFace).StretchBlt(0, 0, w, h, picture_, 0, 0, picture_.Width(), picture_.Height());
+    const Surface& picture = PictureFor({w, h});
+    Canvas(bmpFace).StretchBlt(0, 0, w, h, picture, 0, 0, picture.Width(), picture.Height());
   }
   bmpWork.SetSize(w, h, kWhite);
   bmpTop.SetSize(w, h, kWhite);

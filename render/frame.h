@@ -16,8 +16,10 @@ namespace corvanel::render {
 // therefore names another buffer after every composed frame; read it anew.
 class Frame {
  public:
-  // Keeps the original picture, so the face can be stretched again at any size.
-  explicit Frame(Surface facePicture);
+  // Keeps the original picture, so the face can be stretched again at any
+  // size. `largePicture`, when given, is the same face drawn larger; it
+  // serves whenever the surface is larger than the plain picture.
+  explicit Frame(Surface facePicture, Surface largePicture = {});
 
   // Builds the surfaces for a client area (before the window is first shown).
   void FormCreate(Size clientSize);
@@ -34,7 +36,8 @@ class Frame {
   Rect ComposeFull(WallTime time);
 
   const Surface& Display() const { return bmpTop; }
-  const Surface& Picture() const { return picture_; }
+  // The picture the face is stretched from at `size`.
+  const Surface& PictureFor(Size size) const;
   const Surface& Face() const { return bmpFace; }
   Size GetSize() const { return bmpWork.GetSize(); }
 
@@ -43,6 +46,7 @@ class Frame {
   void Build(Size clientSize);
 
   Surface picture_;
+  Surface largePicture_;
   Surface bmpFace;
   Surface bmpWork;
   Surface bmpTop;
