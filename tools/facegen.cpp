@@ -5,6 +5,7 @@
 //
 // Run by hand; the output is committed as assets/face.bmp (and face@2x.bmp),
 // because another machine's Qt or FreeType could shade an edge differently.
+// A test redraws both and compares them byte for byte.
 
 #include <QFont>
 #include <QFontDatabase>
@@ -21,7 +22,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -43,7 +43,7 @@ constexpr int kDialY = 193;
 constexpr int kSecondsY = 249;
 constexpr int kUpperY = 136;
 
-constexpr double kCaseRadius = 114.5;  // the case covers x 46..275 on the centre row
+constexpr double kCaseRadius = 114.5;  // whole pixels 46..274 on the centre row
 constexpr double kBezelRadius = 104.0;
 constexpr double kDialRadius = 99.5;
 constexpr double kDotRadius = 90.0;
@@ -84,14 +84,14 @@ QPainterPath Ring(QPointF centre, double outer, double inner) {
   return p;
 }
 
-// Polished gold lit from the upper left: pale where the light falls, deep
-// amber where it turns away.
 // A circle line of the given width as a filled ring: Qt fills paths
 // symmetrically about their centre, strokes only to within a level or two.
 void FillCircleLine(QPainter& p, QPointF centre, double radius, double width, const QBrush& brush) {
   p.fillPath(Ring(centre, radius + width / 2, radius - width / 2), brush);
 }
 
+// Polished gold lit from the upper left: pale where the light falls, deep
+// amber where it turns away.
 QLinearGradient GoldLight(QPointF from, QPointF to) {
   QLinearGradient g(from, to);
   g.setColorAt(0.00, QColor(255, 244, 190));
@@ -301,7 +301,8 @@ void DrawNumerals(QPainter& p, const Fonts& fonts) {
     if (h == 6) continue;  // the seconds dial sits there
     const QPainterPath glyphs =
         TextPath(fonts.numerals, QString::number(h), OnDial(kDialCentre, h * 30.0, kNumeralRadius));
-    // A white keyline lifts the 12 off the upper dial it overlaps.
+    // A white keyline, unseen on the white dial, lifts the 12 off the upper
+    // dial it overlaps.
     p.setPen(QPen(QColor(255, 255, 255), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(glyphs);
