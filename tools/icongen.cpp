@@ -58,7 +58,7 @@ struct Layout {
   double unit;  // pixels per grid step
   double cx, cy;
   double caseR, dialR;
-  bool small;  // 24 pixels or less: no bow shading, no ribs, four marks
+  bool small;  // 24 pixels or less: no shadow, bow outline or bezel; quarter marks only
 
   explicit Layout(int size) : s(size), unit(size / 256.0), cx(size / 2.0) {
     small = size <= 24;
@@ -205,8 +205,7 @@ void DrawCase(QPainter& p, const Layout& l, Colours colours) {
 
 void DrawMarks(QPainter& p, const Layout& l, Colours colours) {
   const QPointF c(l.cx, l.cy);
-  const int step = l.s <= 16 ? 0 : (l.small ? 90 : 30);
-  if (step == 0) return;
+  const int step = l.small ? 90 : 30;
   const double outer = l.dialR - l.Line(6, 1.0);
   for (int deg = 0; deg < 360; deg += step) {
     if (l.s >= 64 && deg == 180) continue;  // the seconds dial is there
