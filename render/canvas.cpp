@@ -1,12 +1,194 @@
 #include "render/canvas.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/canvas_raster.h"
+
 namespace corvanel::render {
 
-void Canvas::LineTo(int32_t x, int32_t y) { position_ = {x, y}; }
-void Canvas::Polygon(std::span<const Point>) {}
-void Canvas::Ellipse(int32_t, int32_t, int32_t, int32_t) {}
-void Canvas::BitBlt(int32_t, int32_t, int32_t, int32_t, const Surface&, int32_t, int32_t) {}
-void Canvas::StretchBlt(int32_t, int32_t, int32_t, int32_t, const Surface&, int32_t, int32_t, int32_t,
-                        int32_t) {}
+namespace {
+
+using raster::Painter;
+using raster::Point64;
+
+// Ellipses up to this many first-quadrant points (boxes whose width plus
+// height is below about 8000 pixels) are drawn; larger ones are refused,
+// so the outline fits in a fixed scratch array on the stack.
+constexpr size_t kMaxEllipseQuadrant = 4096;
+
+Point64 Widen(Point p) { return {p.x, p.y}; }
+
+// Widths 0 and 1 are the one-pixel cosmetic pen; a wider pen is as wide as
+// asked, whatever its sign.
+int32_t PenPixels(int32_t width) {
+  const int32_t w = width < 0 ? -width : width;
+  return w == 0 ? 1 : w;
+}
+
+struct SpanPoints final : raster::PointList {
+  explicit SpanPoints(std::span<const Point> p) : points(p) {}
+  int64_t Count() const override { return static_cast<int64_t>(points.size()); }
+  Point64 At(int64_t i) const override { return Widen(points[static_cast<size_t>(i)]); }
+  std::span<const Point> points;
+};
+
+struct OutlinePoints final : raster::PointList {
+  explicit OutlinePoints(const raster::EllipseOutline& o) : outline(o) {}
+  int64_t Count() const override { return outline.size(); }
+  Point64 At(int64_t i) const override { return outline[i]; }
+  const raster::EllipseOutline& outline;
+};
+
+// The outline of a closed figure with the current pen; a one-pixel pen
+// draws it segment by segment, each without its last pixel.
+void Outline(const Painter& pen, const raster::PointList& points, int32_t width) {
+  if (width > 1) {
+    raster::WidePolyline(pen, points, true, width);
+    return;
+  }
+  const int64_t count = points.Count();
+  for (int64_t i = 0; i + 1 < count; ++i) raster::CosmeticLine(pen, points.At(i), points.At(i + 1));
+  if (count > 1) raster::CosmeticLine(pen, points.At(count - 1), points.At(0));
+}
+
+Rect Ordered(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
+
+// An ellipse two pixels or less across is drawn as the rectangle of its
+// box: outline through the last column and row, brush inside it.
+void BoxShape(const Painter& pen, const Painter& brush, Rect box, int32_t width) {
+  const int32_t right = box.right - 1;
+  const int32_t bottom = box.bottom - 1;
+  const std::array<Point, 4> corners{Point{right, bottom}, Point{box.left, bottom}, Point{box.left, box.top},
+                                     Point{right, box.top}};
+  if (width > 1) {
+    brush.Fill(box.left, box.top, right, bottom);
+  } else {
+    brush.Fill(box.left + 1, box.top + 1, right, bottom);
+  }
+  Outline(pen, SpanPoints(corners), width);
+}
+
+}  // namespace
+
+Rect Canvas::VisibleClip() const { return Intersect(clip_, target_->Bounds()); }
+
+void Canvas::LineTo(int32_t x, int32_t y) {
+  const Painter pen(*target_, VisibleClip(), penColour_);
+  const Point to{x, y};
+  if (PenPixels(penWidth_) > 1) {
+    const std::array<Point, 2> ends{position_, to};
+    raster::WidePolyline(pen, SpanPoints(ends), false, PenPixels(penWidth_));
+  } else {
+    raster::CosmeticLine(pen, Widen(position_), Widen(to));
+  }
+  position_ = to;
+}
+
+void Canvas::Polygon(std::span<const Point> points) {
+  if (points.size() < 2 || points.size() > static_cast<size_t>(raster::kMaxPolygonPoints)) return;
+  const Rect clip = VisibleClip();
+  std::array<Point64, raster::kMaxPolygonPoints> wide;
+  std::transform(points.begin(), points.end(), wide.begin(), Widen);
+  // The brush goes first and the outline over it, so where they meet the
+  // pen shows.
+  raster::FillPolygonAlternate(Painter(*target_, clip, brushColour_), std::span(wide.data(), points.size()));
+  Outline(Painter(*target_, clip, penColour_), SpanPoints(points), PenPixels(penWidth_));
+}
+
+void Canvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const Rect box = Ordered(left, top, right, bottom);
+  if (box.Width() == 0 || box.Height() == 0) return;
+  const Rect clip = VisibleClip();
+  const Painter pen(*target_, clip, penColour_);
+  const Painter brush(*target_, clip, brushColour_);
+  const int32_t width = PenPixels(penWidth_);
+  if (box.Width() <= 2 || box.Height() <= 2) {
+    BoxShape(pen, brush, box, width);
+    return;
+  }
+  std::array<Point, kMaxEllipseQuadrant> scratch;
+  const int quadrant = raster::EllipseQuadrant(box.Width(), box.Height(), scratch);
+  if (quadrant < 0) return;
+  // The brush fills the elliptic region of the box grown by one pixel to
+  // the right and down, and the outline is drawn over it.
+  raster::FillRoundRectRegion(brush, box.left, box.top, int64_t{box.right} + 1, int64_t{box.bottom} + 1,
+                              box.Width(), box.Height());
+  const raster::EllipseOutline outline(std::span(scratch.data(), static_cast<size_t>(quadrant)), box);
+  Outline(pen, OutlinePoints(outline), width);
+}
+
+void Canvas::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const Surface& source, int32_t sourceX,
+                    int32_t sourceY) {
+  if (width <= 0 || height <= 0) return;
+  const Rect dst = Intersect({x, y, x + width, y + height}, VisibleClip());
+  const Rect src = Intersect({sourceX, sourceY, sourceX + width, sourceY + height}, source.Bounds());
+  const int32_t shiftX = x - sourceX;
+  const int32_t shiftY = y - sourceY;
+  const Rect area = Intersect(dst, {src.left + shiftX, src.top + shiftY, src.right + shiftX, src.bottom + shiftY});
+  if (area.Empty()) return;
+  const size_t bytes = static_cast<size_t>(area.Width()) * sizeof(Pixel);
+  // Rows are taken in the order that survives an overlapping copy within
+  // one surface.
+  const bool upwards = &source == target_ && shiftY > 0;
+  for (int32_t i = 0; i < area.Height(); ++i) {
+    const int32_t row = upwards ? area.bottom - 1 - i : area.top + i;
+    std::memmove(target_->Row(row) + area.left, source.Row(row - shiftY) + (area.left - shiftX), bytes);
+  }
+}
+
+void Canvas::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const Surface& source, int32_t sourceX,
+                        int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight) {
+  if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
+  if (width == sourceWidth && height == sourceHeight) {
+    BitBlt(x, y, width, height, source, sourceX, sourceY);
+    return;
+  }
+  const int64_t w = width, h = height, sw = sourceWidth, sh = sourceHeight;
+  Rect dst = Intersect({x, y, x + width, y + height}, VisibleClip());
+  Rect src = Intersect({sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight}, source.Bounds());
+  if (dst.Empty() || src.Empty()) return;
+  // Each rectangle is narrowed to what the other maps onto, with a pixel of
+  // slack on every side against the truncating divisions.
+  auto mapped = [](int64_t v, int64_t from, int64_t scale, int64_t over) {
+    return static_cast<int32_t>(from + v * scale / over);
+  };
+  dst = Intersect(dst, {mapped(src.left - sourceX, x, w, sw) - 1, mapped(src.top - sourceY, y, h, sh) - 1,
+                        mapped(src.right - sourceX, x, w, sw) + 1, mapped(src.bottom - sourceY, y, h, sh) + 1});
+  if (dst.Empty()) return;
+  src = Intersect(src, {mapped(dst.left - x, sourceX, sw, w) - 1, mapped(dst.top - y, sourceY, sh, h) - 1,
+                        mapped(dst.right - x, sourceX, sw, w) + 1, mapped(dst.bottom - y, sourceY, sh, h) + 1});
+  if (src.Empty()) return;
+  // A one-pixel-wide (or high) destination walks one source column (or
+  // row) less than it was given.
+  const int64_t walkW = (width == 1 && sw > 1) ? sw - 1 : sw;
+  const int64_t walkH = (height == 1 && sh > 1) ? sh - 1 : sh;
+  if (walkW == w && walkH == h) {
+    // That leaves the sizes equal, and the visible parts are copied corner
+    // to corner as they stand.
+    const int32_t cols = std::min(dst.Width(), src.Width());
+    for (int32_t r = 0; r < std::min(dst.Height(), src.Height()); ++r) {
+      std::memmove(target_->Row(dst.top + r) + dst.left, source.Row(src.top + r) + src.left,
+                   static_cast<size_t>(cols) * sizeof(Pixel));
+    }
+    return;
+  }
+  const raster::StretchAxis columns{x, w, sourceX, walkW, src.left, src.right, true};
+  const raster::StretchAxis rows{y, h, sourceY, walkH, src.top, src.bottom, false};
+  for (int32_t dy = dst.top; dy < dst.bottom; ++dy) {
+    int64_t sy = 0;
+    if (!rows.SourceOf(dy, sy)) continue;
+    const Pixel* from = source.Row(static_cast<int32_t>(sy));
+    Pixel* to = target_->Row(dy);
+    for (int32_t dx = dst.left; dx < dst.right; ++dx) {
+      int64_t sx = 0;
+      if (columns.SourceOf(dx, sx)) to[dx] = from[sx];
+    }
+  }
+}
 
 }  // namespace corvanel::render

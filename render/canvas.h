@@ -34,12 +34,15 @@ class Canvas {
   Point Position() const { return position_; }
 
   // Alternate fill with the brush, then the outline with the pen; every
-  // vertex is used as given, a repeated closing vertex included.
+  // vertex is used as given, a repeated closing vertex included. Fewer
+  // than 2 or more than 64 vertices draw nothing.
   void Polygon(std::span<const Point> points);
-  // The ellipse inscribed in the box, filled with the brush, outlined with the pen.
+  // The ellipse inscribed in the box, filled with the brush, outlined with
+  // the pen. Boxes whose width plus height exceeds about 8000 draw nothing.
   void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
-  // Source copy, one to one, clipped to both surfaces.
+  // Source copy, one to one, clipped to both surfaces. Sizes must be
+  // positive (the mirroring blits are not supported and draw nothing).
   void BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const Surface& source,
               int32_t sourceX, int32_t sourceY);
   // Source copy in the colour-on-colour stretch mode: pixels are dropped or
@@ -49,6 +52,9 @@ class Canvas {
 
  private:
   static constexpr Rect kNoClip{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+
+  // The clip within the surface: where a call may write.
+  Rect VisibleClip() const;
 
   Surface* target_;
   Pixel penColour_ = kBlack;

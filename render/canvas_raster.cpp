@@ -1,0 +1,376 @@
+#include "render/canvas_raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace corvanel::render::raster {
+
+namespace {
+
+// Products of two 32-bit distances and a step count need more than 64 bits.
+__extension__ typedef __int128 Wide;
+
+int32_t Narrow(int64_t v) { return static_cast<int32_t>(v); }
+int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
+
+// The reference numbers a slanted line's octant clockwise from the +x axis
+// (y grows downwards); a tie between |dx| and |dy| goes to the y-major octant.
+int LineOctant(int64_t dx, int64_t dy) {
+  if (dy > 0) {
+    if (dx > 0) return dx > dy ? 1 : 2;
+    return -dx > dy ? 4 : 3;
+  }
+  if (dx < 0) return -dx > -dy ? 5 : 6;
+  return dx > -dy ? 8 : 7;
+}
+bool OctantIsXMajor(int octant) { return octant == 1 || octant == 4 || octant == 5 || octant == 8; }
+bool OctantGoesRight(int octant) { return octant == 1 || octant == 2 || octant == 7 || octant == 8; }
+bool OctantGoesDown(int octant) { return octant >= 1 && octant <= 4; }
+// Octants 3, 5, 6 and 8 step sideways on a tie, the others wait one more pixel.
+int64_t LineBias(int octant) { return (octant == 3 || octant == 5 || octant == 6 || octant == 8) ? 1 : 0; }
+
+// A horizontal or vertical run from `from` towards `to`, `to` left out:
+// [from, to) going forwards, (to, from] going backwards.
+std::pair<int64_t, int64_t> RunWithoutLast(int64_t from, int64_t to) {
+  if (from > to) return {to + 1, from + 1};
+  return {from, to};
+}
+
+// The steps m in [0, length) of a walk from `start` in direction `step`
+// (+1 or -1) that land in [lo, hi).
+std::pair<int64_t, int64_t> StepsInside(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t length) {
+  int64_t first = step > 0 ? lo - start : start - hi + 1;
+  int64_t end = step > 0 ? hi - start : start - lo + 1;
+  return {std::max<int64_t>(first, 0), std::min(end, length)};
+}
+
+// Halves of the wide pen's width are rounded half away from zero and then
+// truncated, as the reference's round() macro and integer store do.
+int64_t RoundHalfAway(double v) { return static_cast<int64_t>(v > 0 ? v + 0.5 : v - 0.5); }
+
+// The pen's end and join shape: the elliptic region of the box from
+// -(w/2) to (w+1)/2 + 1 on each axis, around the point.
+void PaintRoundCap(const Painter& painter, Point64 at, int32_t width) {
+  const int64_t lo = width / 2;
+  const int64_t hi = (width + 1) / 2 + 1;
+  FillRoundRectRegion(painter, at.x - lo, at.y - lo, at.x + hi, at.y + hi, hi + lo, hi + lo);
+}
+
+// One straight piece of a wide pen; false when it has no length.
+bool PaintWideSegment(const Painter& painter, Point64 p1, Point64 p2, int64_t dx, int64_t dy, int32_t width) {
+  if (dx == 0 && dy == 0) return false;
+  const int64_t half = width / 2;
+  if (dy == 0) {
+    const int64_t top = p1.y - half;
+    painter.Fill(std::min(p1.x, p2.x), top, std::max(p1.x, p2.x), top + width);
+    return true;
+  }
+  if (dx == 0) {
+    const int64_t left = p1.x - half;
+    painter.Fill(left, std::min(p1.y, p2.y), left + width, std::max(p1.y, p2.y));
+    return true;
+  }
+  const double length = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+  // The pen width times a distance is an integer product before the division.
+  const double widthX = static_cast<double>(width * Abs(dy)) / length;
+  const double widthY = static_cast<double>(width * Abs(dx)) / length;
+  Point64 narrow{RoundHalfAway(widthX / 2), RoundHalfAway(widthY / 2)};
+  Point64 wide{RoundHalfAway((widthX + 1) / 2), RoundHalfAway((widthY + 1) / 2)};
+  if (dx < 0) {
+    wide.y = -wide.y;
+    narrow.y = -narrow.y;
+  }
+  if (dy < 0) {
+    std::swap(narrow, wide);
+    wide.x = -wide.x;
+    narrow.x = -narrow.x;
+  }
+  const std::array<Point64, 4> body{Point64{p1.x - narrow.x, p1.y + narrow.y}, Point64{p1.x + wide.x, p1.y - wide.y},
+                                    Point64{p2.x + wide.x, p2.y - wide.y}, Point64{p2.x - narrow.x, p2.y + narrow.y}};
+  FillPolygonAlternate(painter, body);
+  return true;
+}
+
+}  // namespace
+
+int64_t BresenhamWalk::MinorAt(int64_t m) const {
+  const Wide top = Wide{2} * m * minor + bias - major;
+  const Wide below = Wide{2} * major;
+  return static_cast<int64_t>(top >= 0 ? (top + below - 1) / below : -((-top) / below));
+}
+
+int64_t BresenhamWalk::LastMajorAt(int64_t k) const {
+  const Wide top = Wide{2} * k * major + major - bias;
+  const Wide below = Wide{2} * minor;
+  return static_cast<int64_t>(top >= 0 ? top / below : -((-top + below - 1) / below));
+}
+
+void Painter::Span(int64_t y, int64_t x0, int64_t x1) const {
+  if (y < clip_.top || y >= clip_.bottom) return;
+  x0 = std::max<int64_t>(x0, clip_.left);
+  x1 = std::min<int64_t>(x1, clip_.right);
+  if (x0 >= x1) return;
+  Pixel* row = target_->Row(Narrow(y));
+  std::fill(row + x0, row + x1, colour_);
+}
+
+void Painter::Fill(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+  top = std::max<int64_t>(top, clip_.top);
+  bottom = std::min<int64_t>(bottom, clip_.bottom);
+  for (int64_t y = top; y < bottom; ++y) Span(y, left, right);
+}
+
+Point64 CropFarPoint(Point64 p) {
+  constexpr int64_t kFar = 0x10000000;
+  if (p.x >= kFar || p.x <= -kFar || p.y >= kFar || p.y <= -kFar) return {p.x / 8, p.y / 8};
+  return p;
+}
+
+void CosmeticLine(const Painter& painter, Point64 from, Point64 to) {
+  if (from.y == to.y) {
+    const auto [left, right] = RunWithoutLast(from.x, to.x);
+    painter.Span(from.y, left, right);
+    return;
+  }
+  if (from.x == to.x) {
+    const auto [top, bottom] = RunWithoutLast(from.y, to.y);
+    painter.Fill(from.x, top, from.x + 1, bottom);
+    return;
+  }
+  from = CropFarPoint(from);
+  to = CropFarPoint(to);
+  const int64_t dx = to.x - from.x;
+  const int64_t dy = to.y - from.y;
+  const int octant = LineOctant(dx, dy);
+  const bool xMajor = OctantIsXMajor(octant);
+  const int64_t xStep = OctantGoesRight(octant) ? 1 : -1;
+  const int64_t yStep = OctantGoesDown(octant) ? 1 : -1;
+  const BresenhamWalk walk{xMajor ? Abs(dx) : Abs(dy), xMajor ? Abs(dy) : Abs(dx),
+                           LineBias(octant)};
+  if (walk.major == 0) return;
+  const Rect clip = painter.Clip();
+  // Only the steps whose major coordinate is inside the clip are walked;
+  // the closed form gives each one's minor coordinate.
+  const auto [first, end] = xMajor ? StepsInside(from.x, xStep, clip.left, clip.right, walk.major)
+                                   : StepsInside(from.y, yStep, clip.top, clip.bottom, walk.major);
+  for (int64_t m = first; m < end; ++m) {
+    const int64_t n = walk.MinorAt(m);
+    if (xMajor) {
+      painter.Dot(from.x + m * xStep, from.y + n * yStep);
+    } else {
+      painter.Dot(from.x + n * xStep, from.y + m * yStep);
+    }
+  }
+}
+
+int64_t EdgeCrossing(Point64 top, Point64 bottom, int64_t k) {
+  const int64_t dy = bottom.y - top.y;
+  const int64_t dx = bottom.x - top.x;
+  const int64_t whole = dx / dy;  // truncated towards zero, as C divides
+  const Wide rest = dx - whole * dy;
+  if (dx >= 0) {
+    return top.x + whole * k + static_cast<int64_t>((rest * k + dy - 1) / dy);
+  }
+  return top.x + whole * k - static_cast<int64_t>((-rest * k) / dy);
+}
+
+void FillPolygonAlternate(const Painter& painter, std::span<const Point64> points) {
+  if (points.size() < 2 || points.size() > static_cast<size_t>(kMaxPolygonPoints)) return;
+  struct Edge {
+    Point64 top, bottom;
+  };
+  std::array<Edge, kMaxPolygonPoints> edges;
+  size_t edgeCount = 0;
+  int64_t rowsBegin = INT64_MAX;
+  int64_t rowsEnd = INT64_MIN;
+  Point64 previous = points.back();
+  for (const Point64 current : points) {
+    // Horizontal edges never cross a row; the lower end of an edge is not on it.
+    if (current.y != previous.y) {
+      const Edge edge = previous.y > current.y ? Edge{current, previous} : Edge{previous, current};
+      edges[edgeCount++] = edge;
+      rowsBegin = std::min(rowsBegin, edge.top.y);
+      rowsEnd = std::max(rowsEnd, edge.bottom.y);
+    }
+    previous = current;
+  }
+  const Rect clip = painter.Clip();
+  rowsBegin = std::max<int64_t>(rowsBegin, clip.top);
+  rowsEnd = std::min<int64_t>(rowsEnd, clip.bottom);
+  std::array<int64_t, kMaxPolygonPoints> crossings;
+  for (int64_t y = rowsBegin; y < rowsEnd; ++y) {
+    size_t count = 0;
+    for (size_t i = 0; i < edgeCount; ++i) {
+      const Edge& e = edges[i];
+      if (y >= e.top.y && y < e.bottom.y) crossings[count++] = EdgeCrossing(e.top, e.bottom, y - e.top.y);
+    }
+    std::sort(crossings.begin(), crossings.begin() + static_cast<std::ptrdiff_t>(count));
+    for (size_t i = 0; i + 1 < count; i += 2) painter.Span(y, crossings[i], crossings[i + 1]);
+  }
+}
+
+void FillRoundRectRegion(const Painter& painter, int64_t left, int64_t top, int64_t right, int64_t bottom,
+                         int64_t ellipseWidth, int64_t ellipseHeight) {
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  // The region leaves out the box's last column and row.
+  --right;
+  --bottom;
+  const int64_t ew = std::min(right - left, Abs(ellipseWidth));
+  const int64_t eh = std::min(bottom - top, Abs(ellipseHeight));
+  if (ew < 2 || eh < 2) {
+    painter.Fill(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom));
+    return;
+  }
+  const int64_t mid = eh / 2;
+  const int64_t last = eh - 1;
+  // Row i of the ellipse; the lower half is computed, the upper half
+  // mirrors it, and the middle row stretches over the straight sides.
+  auto paintRow = [&](int64_t i, int64_t x0, int64_t x1) {
+    if (i == mid) {
+      painter.Fill(x0, top + mid, x1, bottom - eh + mid + 1);
+    } else {
+      painter.Span(bottom - eh + i, x0, x1);
+    }
+    if (last - i < mid) painter.Span(top + (last - i), x0, x1);
+  };
+  const int64_t a = ew - 1;
+  const int64_t b = eh - 1;
+  const int64_t asq = 8 * a * a;
+  const int64_t bsq = 8 * b * b;
+  int64_t dx = 4 * b * b * (1 - a);
+  int64_t dy = 4 * a * a * (1 + b % 2);
+  int64_t err = dx + dy + a * a * (b % 2);
+  int64_t x = 0;
+  int64_t y = mid;
+  paintRow(y, left, right);
+  while (x <= ew / 2) {
+    const int64_t e2 = 2 * err;
+    if (e2 >= dx) {
+      ++x;
+      dx += bsq;
+      err += dx;
+    }
+    if (e2 <= dy) {
+      ++y;
+      dy += asq;
+      err += dy;
+      if (y <= last) paintRow(y, left + x, right - x);
+    }
+  }
+}
+
+int EllipseQuadrant(int64_t width, int64_t height, std::span<Point> out) {
+  const int64_t a = width - 1;
+  const int64_t b = height - 1;
+  const int64_t asq = 8 * a * a;
+  const int64_t bsq = 8 * b * b;
+  int64_t dx = 4 * b * b * (1 - a);
+  int64_t dy = 4 * a * a * (1 + b % 2);
+  int64_t err = dx + dy + a * a * (b % 2);
+  int64_t x = a;
+  int64_t y = height / 2;
+  size_t count = 0;
+  while (x >= width / 2) {
+    if (count == out.size()) return -1;
+    out[count++] = Point{Narrow(x), Narrow(y)};
+    const int64_t e2 = 2 * err;
+    if (e2 >= dx) {
+      --x;
+      dx += bsq;
+      err += dx;
+    }
+    if (e2 <= dy) {
+      ++y;
+      dy += asq;
+      err += dy;
+    }
+  }
+  return static_cast<int>(count);
+}
+
+EllipseOutline::EllipseOutline(std::span<const Point> quadrant, Rect box) : quadrant_(quadrant), box_(box) {
+  const auto q = static_cast<int64_t>(quadrant.size());
+  // An odd side has a middle point, which the mirror image would repeat.
+  half_ = 2 * q - (box.Width() % 2);
+  count_ = 2 * half_ - (box.Height() % 2);
+}
+
+Point64 EllipseOutline::Base(int64_t i) const {
+  const Point p = quadrant_[static_cast<size_t>(i)];
+  return {box_.left + p.x, int64_t{box_.bottom} - 1 - p.y};
+}
+
+Point64 EllipseOutline::Half(int64_t i) const {
+  if (i < static_cast<int64_t>(quadrant_.size())) return Base(i);
+  const Point64 p = Base(half_ - 1 - i);
+  return {int64_t{box_.left} + box_.right - 1 - p.x, p.y};
+}
+
+Point64 EllipseOutline::operator[](int64_t i) const {
+  if (i < half_) return Half(i);
+  const Point64 p = Half(count_ - 1 - i);
+  return {p.x, int64_t{box_.top} + box_.bottom - 1 - p.y};
+}
+
+void WidePolyline(const Painter& painter, const PointList& points, bool close, int32_t width) {
+  int64_t first = 0;
+  int64_t num = points.Count();
+  if (num < 2) return;
+  // Repeated points at either end are dropped while more than two remain.
+  while (num > 2 && points.At(first) == points.At(first + 1)) {
+    ++first;
+    --num;
+  }
+  while (num > 2 && points.At(first + num - 1) == points.At(first + num - 2)) --num;
+  auto at = [&](int64_t i) { return points.At(first + i % num); };
+  auto segment = [&](Point64 p1, Point64 p2, Point64 from, Point64 to) {
+    return PaintWideSegment(painter, p1, p2, to.x - from.x, to.y - from.y, width);
+  };
+  const int64_t count = close ? num : num - 1;
+  const Point64 firstPoint = at(0);
+  const Point64 lastPoint = close ? at(0) : at(num - 1);
+  if (!close) {
+    PaintRoundCap(painter, firstPoint, width);
+    PaintRoundCap(painter, lastPoint, width);
+  }
+  if (count == 1) {
+    segment(firstPoint, lastPoint, at(0), at(1));
+    return;
+  }
+  segment(firstPoint, at(1), at(0), at(1));
+  // A join goes where a segment of some length starts, except the first;
+  // the last segment's start gets one even when that segment is empty.
+  for (int64_t i = 1; i < count - 1; ++i) {
+    if (segment(at(i), at(i + 1), at(i), at(i + 1))) PaintRoundCap(painter, at(i), width);
+  }
+  segment(at(count - 1), lastPoint, at(count - 1), at(count));
+  PaintRoundCap(painter, at(count - 1), width);
+  if (close) PaintRoundCap(painter, lastPoint, width);
+}
+
+bool StretchAxis::SourceOf(int64_t dst, int64_t& src) const {
+  const int64_t k = dst - dstStart;
+  if (srcLength <= dstLength) {
+    // Enlarging (or one to one): the walk steps along the destination.
+    if (k < 0 || k >= dstLength) return false;
+    const BresenhamWalk walk{dstLength, srcLength, srcLength - dstLength};
+    const int64_t s = srcStart + walk.MinorAt(k);
+    if (s < srcVisibleBegin || s >= srcVisibleEnd) return false;
+    src = s;
+    return true;
+  }
+  // Shrinking: the walk steps along the source, a run of source pixels
+  // for each destination pixel.
+  const BresenhamWalk walk{srcLength, dstLength, dstLength - srcLength};
+  const int64_t lo = std::max({walk.LastMajorAt(k - 1) + 1, int64_t{0}, srcVisibleBegin - srcStart});
+  const int64_t hi = std::min({walk.LastMajorAt(k), srcLength - 1, srcVisibleEnd - 1 - srcStart});
+  if (lo > hi) return false;
+  src = srcStart + (keepLastOfRun ? hi : lo);
+  return true;
+}
+
+}  // namespace corvanel::render::raster
