@@ -18,14 +18,16 @@ using raster::Point64;
 // height is below about 8000 pixels) are drawn; larger ones are refused,
 // so the outline fits in a fixed scratch array on the stack.
 constexpr size_t kMaxEllipseQuadrant = 4096;
+constexpr int64_t kMaxEllipseSides = 8000;
 
 Point64 Widen(Point p) { return {p.x, p.y}; }
 
 // Widths 0 and 1 are the one-pixel cosmetic pen; a wider pen is as wide as
-// asked, whatever its sign.
+// asked, whatever its sign, up to kMaxPenWidth pixels.
+constexpr int64_t kMaxPenWidth = 4096;
 int32_t PenPixels(int32_t width) {
-  const int32_t w = width < 0 ? -width : width;
-  return w == 0 ? 1 : w;
+  const int64_t w = std::min(width < 0 ? -int64_t{width} : int64_t{width}, kMaxPenWidth);
+  return static_cast<int32_t>(std::max<int64_t>(w, 1));
 }
 
 struct SpanPoints final : raster::PointList {
@@ -52,6 +54,12 @@ void Outline(const Painter& pen, const raster::PointList& points, int32_t width)
   const int64_t count = points.Count();
   for (int64_t i = 0; i + 1 < count; ++i) raster::CosmeticLine(pen, points.At(i), points.At(i + 1));
   if (count > 1) raster::CosmeticLine(pen, points.At(count - 1), points.At(0));
+}
+
+// The rectangle of a blit, its far sides held to what an int32_t can say.
+Rect BoxAt(int32_t x, int32_t y, int32_t width, int32_t height) {
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return {x, y, clamp(int64_t{x} + width), clamp(int64_t{y} + height)};
 }
 
 Rect Ordered(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -102,7 +110,9 @@ void Canvas::Polygon(std::span<const Point> points) {
 
 void Canvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   const Rect box = Ordered(left, top, right, bottom);
-  if (box.Width() == 0 || box.Height() == 0) return;
+  const int64_t boxWidth = int64_t{box.right} - box.left;
+  const int64_t boxHeight = int64_t{box.bottom} - box.top;
+  if (boxWidth == 0 || boxHeight == 0 || boxWidth + boxHeight > kMaxEllipseSides) return;
   const Rect clip = VisibleClip();
   const Painter pen(*target_, clip, penColour_);
   const Painter brush(*target_, clip, brushColour_);
@@ -125,11 +135,16 @@ void Canvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 void Canvas::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const Surface& source, int32_t sourceX,
                     int32_t sourceY) {
   if (width <= 0 || height <= 0) return;
-  const Rect dst = Intersect({x, y, x + width, y + height}, VisibleClip());
-  const Rect src = Intersect({sourceX, sourceY, sourceX + width, sourceY + height}, source.Bounds());
-  const int32_t shiftX = x - sourceX;
-  const int32_t shiftY = y - sourceY;
-  const Rect area = Intersect(dst, {src.left + shiftX, src.top + shiftY, src.right + shiftX, src.bottom + shiftY});
+  const Rect dst = Intersect(BoxAt(x, y, width, height), VisibleClip());
+  const Rect src = Intersect(BoxAt(sourceX, sourceY, width, height), source.Bounds());
+  if (dst.Empty() || src.Empty()) return;
+  // The source part, moved to where it lands on the target.
+  const int64_t shiftX = int64_t{x} - sourceX;
+  const int64_t shiftY = int64_t{y} - sourceY;
+  const Rect landed = BoxAt(static_cast<int32_t>(std::clamp<int64_t>(src.left + shiftX, INT32_MIN, INT32_MAX)),
+                            static_cast<int32_t>(std::clamp<int64_t>(src.top + shiftY, INT32_MIN, INT32_MAX)),
+                            src.Width(), src.Height());
+  const Rect area = Intersect(dst, landed);
   if (area.Empty()) return;
   const size_t bytes = static_cast<size_t>(area.Width()) * sizeof(Pixel);
   // Rows are taken in the order that survives an overlapping copy within
@@ -137,7 +152,8 @@ void Canvas::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const S
   const bool upwards = &source == target_ && shiftY > 0;
   for (int32_t i = 0; i < area.Height(); ++i) {
     const int32_t row = upwards ? area.bottom - 1 - i : area.top + i;
-    std::memmove(target_->Row(row) + area.left, source.Row(row - shiftY) + (area.left - shiftX), bytes);
+    std::memmove(target_->Row(row) + area.left, source.Row(static_cast<int32_t>(row - shiftY)) + (area.left - shiftX),
+                 bytes);
   }
 }
 
@@ -149,8 +165,8 @@ void Canvas::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, con
     return;
   }
   const int64_t w = width, h = height, sw = sourceWidth, sh = sourceHeight;
-  Rect dst = Intersect({x, y, x + width, y + height}, VisibleClip());
-  Rect src = Intersect({sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight}, source.Bounds());
+  Rect dst = Intersect(BoxAt(x, y, width, height), VisibleClip());
+  Rect src = Intersect(BoxAt(sourceX, sourceY, sourceWidth, sourceHeight), source.Bounds());
   if (dst.Empty() || src.Empty()) return;
   // Each rectangle is narrowed to what the other maps onto, with a pixel of
   // slack on every side against the truncating divisions.

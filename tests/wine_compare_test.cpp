@@ -279,7 +279,7 @@ class RandomCases {
       s << "clip " << l << ' ' << t << ' ' << l + Uniform(0, w + 10) << ' ' << t + Uniform(0, h + 10) << "\n";
       what << "clipped ";
     }
-    const int penWidth = OneIn(2) ? 2 : (OneIn(8) ? 0 : 1);
+    const int penWidth = OneIn(2) ? (OneIn(4) ? Uniform(3, 7) : 2) : (OneIn(8) ? 0 : 1);
     s << "pen " << Colour() << ' ' << penWidth << "\nbrush " << Colour() << "\n";
     switch (index % 5) {
       case 0: {
@@ -356,7 +356,7 @@ class RandomCases {
 TEST(WineCompare, RandomPrimitivesMatchGdi) {
   RandomCases random(20261215);
   std::vector<std::string> cases, labels;
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     std::string label;
     cases.push_back(random.Case(i, label));
     labels.push_back(label);
