@@ -1,0 +1,43 @@
+// corvanel: the clock on a Linux desktop.
+
+#include <cstdio>
+
+#include <QDir>
+#include <QIcon>
+
+#include "app/qt/application.h"
+#include "app/qt/watch_window.h"
+#include "assets/assets.h"
+#include "render/bmp.h"
+
+namespace {
+
+// The hicolor icons carried in the program's resources, every size in one icon.
+QIcon CarriedIcon() {
+  QIcon icon;
+  const QDir sizes(QStringLiteral(":/hicolor"));
+  for (const QString& size : sizes.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    icon.addFile(sizes.filePath(size + QStringLiteral("/apps/corvanel.png")));
+  return icon;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  corvanel::qt::Application application(argc, argv);
+
+  corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(corvanel::assets::FaceBmp());
+  corvanel::render::BmpReadResult large = corvanel::render::ReadBmp(corvanel::assets::FaceBmp2x());
+  if (!face.ok || !large.ok) {
+    std::fprintf(stderr, "corvanel: built-in face%s: %s\n", face.ok ? " at twice the size" : "",
+                 (face.ok ? large : face).error.c_str());
+    return 1;
+  }
+  QIcon icon = CarriedIcon();
+  if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("corvanel"));
+  QApplication::setWindowIcon(icon);
+
+  corvanel::qt::WatchWindow window(std::move(face.image), std::move(large.image));
+  window.show();
+  return QApplication::exec();
+}

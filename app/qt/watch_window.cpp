@@ -1,0 +1,323 @@
+#include "app/qt/watch_window.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include "app/qt/gio_opener.h"
+#include "link/site.h"
+#include "link/texts.h"
+
+namespace corvanel::qt {
+namespace {
+
+// The watch area at its largest, in logical pixels: the face picture's size.
+constexpr int kWatchSide = 320;
+// Label1's place: 8 from the left, its top 24 above the watch area's bottom
+// (296 in the 320-high design), anchored to the left and bottom edges.
+constexpr int kLabelLeft = 8;
+constexpr int kLabelAboveBottom = 24;
+// The original window's border: the font-size rule reads the outer width,
+// which was the client width plus this.
+constexpr int kOuterBorderWidth = 8;
+// A tick lands this long after the wall-clock second, so the second it reads
+// is the new one even when the timer fires a little early.
+constexpr int kAfterSecondMs = 4;
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A device-pixel rectangle of the frame, as the logical rectangle that
+// covers it: the left and top round down, the right and bottom up.
+QRect LogicalCover(render::Rect r, qreal ratio) {
+  const int left = static_cast<int>(std::floor(r.left / ratio));
+  const int top = static_cast<int>(std::floor(r.top / ratio));
+  const int right = static_cast<int>(std::ceil(r.right / ratio));
+  const int bottom = static_cast<int>(std::ceil(r.bottom / ratio));
+  return QRect(left, top, right - left, bottom - top);
+}
+
+}  // namespace
+
+WatchView::WatchView(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void WatchView::Show(const render::Surface& display, render::Rect damaged, qreal ratio) {
+  display_ = &display;
+  ratio_ = ratio;
+  update(LogicalCover(damaged, ratio));
+}
+
+const QImage& WatchView::ImageFor(const render::Surface& display) {
+  const auto* bits = reinterpret_cast<const uchar*>(display.Row(0));
+  for (const QImage& image : images_)
+    if (image.constBits() == bits && image.width() == display.Width() && image.height() == display.Height() &&
+        image.devicePixelRatio() == ratio_)
+      return image;
+  QImage& image = images_[nextImage_];
+  nextImage_ = (nextImage_ + 1) % images_.size();
+  // Wraps the frame's memory: 0x00RRGGBB words are RGB32 as they are.
+  image = QImage(bits, display.Width(), display.Height(), display.Width() * 4, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio_);
+  return image;
+}
+
+void WatchView::paintEvent(QPaintEvent* event) {
+  if (display_ == nullptr || display_->Width() == 0 || display_->Height() == 0) return;
+  const QImage& image = ImageFor(*display_);
+  QPainter painter(this);
+  for (const QRect& r : event->region()) {
+    if (ratio_ == 1.0) {
+      painter.drawImage(r.topLeft(), image, r);
+    } else {
+      const QRectF source(r.x() * ratio_, r.y() * ratio_, r.width() * ratio_, r.height() * ratio_);
+      painter.drawImage(QRectF(r), image, source);
+    }
+  }
+}
+
+LinkLabel::LinkLabel(const QString& text, QWidget* parent, std::function<void()> clicked)
+    : QLabel(text, parent), clicked_(std::move(clicked)) {
+  setTextFormat(Qt::PlainText);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::WindowText, Qt::white);
+  setPalette(palette);
+  // Arial's metrics: Liberation Sans was drawn to them. Bold, underlined,
+  // 16 pixels high until the first resize sets the size in points.
+  QFont font;
+  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+  font.setBold(true);
+  font.setUnderline(true);
+  font.setPixelSize(16);
+  setFont(font);
+}
+
+// A click, as a button counts it: pressed and released over the label.
+void LinkLabel::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  event->accept();
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  event->accept();
+  if (click) clicked_();
+}
+
+WatchWindow::WatchWindow(render::Surface facePicture, render::Surface largePicture)
+    : watch_(*this, std::move(facePicture), std::move(largePicture)),
+      menuBar_(new QMenuBar(this)),
+      view_(new WatchView(this)),
+      label_(new LinkLabel(QString::fromUtf8(link::kSiteLabel), view_, [this] { watch_.Label1Click(); })) {
+  if (const char* path = std::getenv("CORVANEL_TEST_REPORT"); path != nullptr && *path != '\0') {
+    report_ = std::fopen(path, "we");
+    if (report_ != nullptr) std::setvbuf(report_, nullptr, _IOLBF, 0);
+  }
+  setWindowTitle(QString::fromUtf8(link::kAppTitle));
+
+  // The menu stays in the window, where the layout expects it, even on a
+  // desktop that would move it to a global menu bar.
+  menuBar_->setNativeMenuBar(false);
+  QMenu* menu = menuBar_->addMenu(QString::fromUtf8(link::kMenuCaption));
+  QAction* visit = menu->addAction(QString::fromStdString(link::VisitCommandCaption()));
+  connect(visit, &QAction::triggered, this, [this] { watch_.mnuVisitClick(); });
+  QAction* about = menu->addAction(QString::fromUtf8(link::kAboutCommandCaption));
+  connect(about, &QAction::triggered, this, [this] { watch_.mnuAboutCorvanelClick(); });
+
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  // Re-armed before the tick runs, so a tick that throws does not stop the clock.
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    ArmTimer();
+    watch_.Timer1Timer();
+  });
+
+  // Opens at its largest and can only be made smaller: the watch area is
+  // never larger than the face picture.
+  const int menuHeight = menuBar_->heightForWidth(kWatchSide);
+  setMaximumSize(kWatchSide, menuHeight + kWatchSide);
+  resize(kWatchSide, menuHeight + kWatchSide);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  move(screen.center() - rect().center());
+
+  // The first frame is composed before the window is first shown, so it
+  // never opens blank.
+  ratio_ = devicePixelRatio();
+  const QSize device = DeviceSize(Layout());
+  watch_.FormCreate({device.width(), device.height()});
+  created_ = true;
+  PlaceLabel();
+
+  // The tick runs from the start, as the platform's timer is enabled by
+  // default; activations only make sure of it.
+  SetTimerEnabled(true);
+}
+
+WatchWindow::~WatchWindow() {
+  if (report_ != nullptr) std::fclose(report_);
+}
+
+render::WallTime WatchWindow::Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  // Re-reads the zone, so a change of time zone or of the system's zone
+  // file shows at the next tick without a restart.
+  tzset();
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  lastReading_ = {static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
+                  static_cast<uint16_t>(local.tm_sec)};
+  if (report_ != nullptr)
+    std::fprintf(report_, "now %02d:%02d:%02d\n", local.tm_hour, local.tm_min, local.tm_sec);
+  return lastReading_;
+}
+
+void WatchWindow::ShowFrame(const render::Surface& display, render::Rect damaged) {
+  view_->Show(display, damaged, ratio_);
+}
+
+void WatchWindow::SetLabelVisible(bool visible) {
+  label_->setVisible(visible);
+  Report();
+}
+
+void WatchWindow::SetLabelFontSize(int points) {
+  if (points == fontPoints_) return;
+  fontPoints_ = points;
+  QFont font = label_->font();
+  font.setPointSize(points);
+  label_->setFont(font);
+  label_->adjustSize();
+  PlaceLabel();
+}
+
+void WatchWindow::SetTimerEnabled(bool enabled) {
+  if (!enabled) {
+    timer_.stop();
+  } else if (!timer_.isActive()) {
+    ArmTimer();
+  }
+}
+
+void WatchWindow::ShowAbout(std::string_view text) {
+  // No parent: the box is centred on the screen, not on the window.
+  QMessageBox box(QMessageBox::Information, QString::fromUtf8(link::kAboutBoxTitle), FromUtf8(text),
+                  QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void WatchWindow::ShowMessage(std::string_view text) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(link::kAppTitle), FromUtf8(text), QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+bool WatchWindow::Open(std::string_view url) { return OpenWithDefaultHandler(url); }
+
+bool WatchWindow::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::WindowActivate:
+      CentreOnce();
+      watch_.FormActivate();
+      break;
+    case QEvent::Move:
+      CentreOnce();
+      break;
+    case QEvent::WinIdChange:
+      // Another screen may have another pixel ratio: the frame follows it.
+      if (QWindow* window = windowHandle(); window != nullptr && window != screenWatched_) {
+        screenWatched_ = window;
+        connect(window, &QWindow::screenChanged, this, [this] { Layout(); });
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+void WatchWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Layout();
+}
+
+void WatchWindow::closeEvent(QCloseEvent* event) {
+  watch_.FormClose();
+  event->accept();
+}
+
+void WatchWindow::ArmTimer() {
+  // Like a wall clock's own escapement: wait for the next whole second of
+  // the real time, not a fixed period that drifts and snaps to the
+  // toolkit's coarse timer grid.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int ms = static_cast<int>(now.tv_nsec / 1'000'000);
+  timer_.start(1000 - ms + kAfterSecondMs);
+}
+
+QSize WatchWindow::Layout() {
+  const int menuHeight = std::min(height(), menuBar_->heightForWidth(width()));
+  menuBar_->setGeometry(0, 0, width(), menuHeight);
+  const QSize watchSize(width(), height() - menuHeight);
+  view_->setGeometry(0, menuHeight, watchSize.width(), watchSize.height());
+  if (created_) {
+    ratio_ = devicePixelRatio();
+    const QSize device = DeviceSize(watchSize);
+    watch_.FormResize({device.width(), device.height()}, watchSize.width() + kOuterBorderWidth);
+    PlaceLabel();
+  }
+  return watchSize;
+}
+
+QSize WatchWindow::DeviceSize(QSize logical) const {
+  return QSize(static_cast<int>(std::ceil(logical.width() * ratio_)),
+               static_cast<int>(std::ceil(logical.height() * ratio_)));
+}
+
+void WatchWindow::PlaceLabel() {
+  label_->move(kLabelLeft, view_->height() - kLabelAboveBottom);
+  Report();
+}
+
+void WatchWindow::CentreOnce() {
+  if (centred_) return;
+  // The frame's size is known only once the window manager has framed the
+  // window; the first place was a guess without it.
+  const QRect frame = frameGeometry();
+  if (frame.size() == size()) return;
+  centred_ = true;
+  QRect centred = frame;
+  centred.moveCenter(QGuiApplication::primaryScreen()->geometry().center());
+  if (centred.topLeft() != frame.topLeft()) move(centred.topLeft());
+}
+
+void WatchWindow::Report() {
+  if (report_ == nullptr) return;
+  const QRect g = label_->geometry();
+  std::fprintf(report_, "label visible=%d x=%d y=%d w=%d h=%d points=%d family=%s\n", label_->isHidden() ? 0 : 1,
+               g.x(), g.y(), g.width(), g.height(), label_->font().pointSize(),
+               QFontInfo(label_->font()).family().toUtf8().constData());
+}
+
+}  // namespace corvanel::qt

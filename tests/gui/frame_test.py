@@ -1,0 +1,74 @@
+"""The watch area shows exactly the frame the frame tool composes, at the
+start-up size, after shrinking and at twice the pixel density, and the
+label's font follows the window's width."""
+
+import os
+import time
+import unittest
+
+import guilib
+from guilib import Clock, Desktop, local_epoch, local_time, main, match_watch, shoot_mid_second, label_pixels
+
+START = "2026-12-15 10:08:30"
+
+
+class FrameTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+
+    def check_watch(self, clock, name, width, height, scale=1, face=None):
+        """The watch area against the frame tool, the label's rectangle left
+        out; then the label itself: white text filling its rectangle."""
+        label = clock.label()
+        self.assertEqual(label["visible"], 1)
+        self.assertEqual((label["x"], label["y"]), (8, height - 24), "label anchored to the bottom-left")
+        _, _, win_w, win_h = clock.geometry()
+        crop = (0, win_h - height * scale, width * scale, height * scale)
+        self.assertEqual(win_w, width * scale)
+        shot, second = shoot_mid_second(clock, os.path.join(clock.root, name + ".png"))
+        mask = (label["x"] * scale, label["y"] * scale, label["w"] * scale, label["h"] * scale)
+        candidates = [local_time(second + d, clock.tz).strftime("%H:%M:%S") for d in (0, -1, 1)]
+        match_watch(self, clock, name, shot, crop, mask, candidates, face)
+        box, count = label_pixels(shot, crop, label, scale)
+        self.assertIsNotNone(box, "no label text on the face")
+        self.assertGreater(count, 100 * scale * scale)
+        # The text spans the label's width and its underline reaches its lower part.
+        self.assertGreaterEqual(box[2] - box[0] + 1, 0.85 * label["w"] * scale)
+        self.assertGreaterEqual(box[3] - box[1] + 1, 0.5 * label["h"] * scale)
+        return shot
+
+    def test_watch_area_is_the_frame_at_320_and_after_shrinking(self):
+        clock = Clock(self.desktop, start_epoch=local_epoch(START, "UTC"))
+        shot = self.check_watch(clock, "watch-320x320", 320, 320)
+        os.replace(shot, "/tmp/corvanel-watch-320x320.png")
+        self.assertEqual(clock.label()["points"], 11)
+        clock.resize_watch(200, 150)
+        shot = self.check_watch(clock, "watch-200x150", 200, 150)
+        os.replace(shot, "/tmp/corvanel-watch-200x150.png")
+        self.assertEqual(clock.label()["points"], 8)
+
+    def test_label_font_size_follows_the_width(self):
+        clock = Clock(self.desktop)
+        # Watch widths; the rule reads the outer width, 8 more: 328, 300, 256, 255, 224, 160.
+        heights = {}
+        for width, points in [(320, 11), (292, 10), (248, 9), (247, 8), (216, 8), (152, 8), (320, 11)]:
+            with self.subTest(width=width):
+                clock.resize_watch(width, 200)
+                label = clock.label()
+                self.assertEqual(label["points"], points)
+                self.assertEqual(label["family"], "Liberation Sans")
+                self.assertEqual((label["x"], label["y"]), (8, 200 - 24))
+                heights[points] = label["h"]
+        self.assertLess(heights[8], heights[9])
+        self.assertLess(heights[9], heights[11])
+
+    def test_twice_the_pixel_density_composes_at_device_pixels(self):
+        clock = Clock(self.desktop, start_epoch=local_epoch(START, "UTC"), env={"QT_SCALE_FACTOR": "2"})
+        face = os.path.join(guilib.ARGS.source, "assets", "face@2x.bmp")
+        shot = self.check_watch(clock, "watch-640x640", 320, 320, scale=2, face=face)
+        os.replace(shot, "/tmp/corvanel-watch-2x.png")
+
+
+if __name__ == "__main__":
+    main()

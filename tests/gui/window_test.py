@@ -1,0 +1,99 @@
+"""The main window on a real desktop: its names, place, sizes, menu and close."""
+
+import os
+import re
+import time
+import unittest
+
+from guilib import Clock, Desktop, WATCH_SIDE, main, wait_for
+
+
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+
+    def test_opens_named_centred_and_at_its_largest(self):
+        d = self.desktop
+        clock = Clock(d)
+        self.assertIn('"Corvanel"', d.prop(clock.wid, "_NET_WM_NAME"))
+        self.assertEqual(d.prop(clock.wid, "WM_CLASS"), 'WM_CLASS(STRING) = "corvanel", "corvanel"')
+        self.assertNotIn("no such atom", d.prop(clock.wid, "_NET_WM_ICON").lower())
+
+        x, y, width, height = clock.geometry()
+        menu = height - WATCH_SIDE
+        self.assertEqual(width, WATCH_SIDE)
+        self.assertTrue(15 <= menu <= 40, f"menu bar {menu} high")
+        left, right, top, bottom = d.frame_extents(clock.wid)
+        outer_x, outer_y = x - left, y - top
+        outer_w, outer_h = width + left + right, height + top + bottom
+        # Centred: the frame's middle on the screen's, to the pixel a halving allows.
+        self.assertLessEqual(abs(2 * outer_x + outer_w - d.width), 1, (outer_x, outer_w))
+        self.assertLessEqual(abs(2 * outer_y + outer_h - d.height), 1, (outer_y, outer_h))
+
+        hints = d.prop(clock.wid, "WM_NORMAL_HINTS")
+        self.assertIn(f"maximum size: {WATCH_SIDE} by {height}", hints)
+        self.assertNotIn("minimum size", hints)
+
+        # Dragged larger: the window stays as it is.
+        d.xdotool("windowsize", str(clock.wid), "500", "600")
+        time.sleep(0.5)
+        self.assertEqual(clock.geometry()[2:], (width, height))
+        # Made smaller, then larger again than it may be: it stops at its largest.
+        clock.resize_watch(200, 150)
+        d.xdotool("windowsize", str(clock.wid), "400", "420")
+        wait_for("the window at its largest", lambda: clock.geometry()[2:] == (width, height), timeout=5)
+
+        # Maximised by a double click on the title bar: no larger either.
+        clock.resize_watch(200, 150)
+        x, y, _, _ = clock.geometry()
+        d.xdotool("mousemove", str(x + 100), str(y - top // 2))
+        d.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        wait_for("maximised", lambda: "MAXIMIZED" in d.prop(clock.wid, "_NET_WM_STATE"), timeout=5)
+        time.sleep(0.5)
+        _, _, mw, mh = clock.geometry()
+        self.assertLessEqual(mw, width)
+        self.assertLessEqual(mh, height)
+        d.screenshot("root", os.path.join(d.tmp, "max.png"))
+
+    def test_menu_commands_by_their_captions(self):
+        d = self.desktop
+        clock = Clock(d)
+        menu = clock.menu_height()
+        # A click on "About" in the menu bar opens its popup with the two commands.
+        d.click(clock.wid, 20, menu // 2)
+        popups = wait_for("the menu", lambda: [w for w in d.windows(clock.proc.pid) if w != clock.wid])
+        x, y, _, _ = clock.geometry()
+        px, py, pw, ph = d.geometry(popups[0])
+        self.assertEqual(py, y + menu, "the popup hangs under the menu bar")
+        self.assertTrue(x <= px < x + 20, "the popup starts under the item")
+        d.screenshot(popups[0], "/tmp/corvanel-menu.png")
+        d.screenshot("root", "/tmp/corvanel-menu-screen.png")
+        d.key("Escape")
+        wait_for("the menu to close", lambda: d.windows(clock.proc.pid) == [clock.wid])
+
+        # The captions' marked letters: Alt+A opens "&About", C is "About &Corvanel".
+        d.activate(clock.wid)
+        d.key("alt+a")
+        time.sleep(0.3)
+        d.key("c")
+        boxes = wait_for("the About box", lambda: d.windows(clock.proc.pid, "^Information$"))
+        bx, by, bw, bh = d.geometry(boxes[0])
+        left, right, top, bottom = d.frame_extents(boxes[0])
+        self.assertLessEqual(abs(2 * (bx - left) + bw + left + right - d.width), 2, "About box centred")
+        d.screenshot(boxes[0], "/tmp/corvanel-about.png")
+        # Ticks go on behind the modal box.
+        before = len(clock.readings())
+        time.sleep(2.2)
+        self.assertGreaterEqual(len(clock.readings()) - before, 2)
+        d.activate(boxes[0])
+        d.key("Return")
+        wait_for("the About box to close", lambda: not d.windows(clock.proc.pid, "^Information$"))
+
+    def test_close_ends_the_program_with_status_0(self):
+        clock = Clock(self.desktop)
+        self.assertEqual(clock.close(), 0)
+
+
+if __name__ == "__main__":
+    main()
