@@ -1,0 +1,57 @@
+// Corvanel for Windows: the entry. Builds the main window and runs the
+// message loop until it is closed.
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "app/win32/watch_window.h"
+#include "assets/assets.h"
+#include "link/texts.h"
+#include "render/bmp.h"
+
+namespace {
+
+using corvanel::app::win32::Widen;
+
+void ShowFatal(const std::string& what) {
+  MessageBoxW(nullptr, Widen(what).c_str(), Widen(corvanel::link::kAppTitle).c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  // The shell's handlers for web addresses may be COM objects; ShellExecute
+  // wants its callers in a single-threaded apartment.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+
+  // Only the 320 x 320 face: the one drawn at twice the size would more
+  // than double the program, and a watch enlarged for a dense screen is
+  // stretched from this one instead.
+  corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(corvanel::assets::FaceBmp());
+  if (!face.ok) {
+    ShowFatal("The face picture is damaged: " + face.error);
+    return 1;
+  }
+
+  int exitCode = 0;
+  try {
+    corvanel::app::win32::WatchWindow window(instance, std::move(face.image));
+    window.Create(showCommand);
+    MSG message;
+    BOOL got;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    exitCode = got < 0 ? 1 : static_cast<int>(message.wParam);
+  } catch (const std::exception& e) {
+    ShowFatal(e.what());
+    exitCode = 1;
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return exitCode;
+}

@@ -1,0 +1,195 @@
+// corvanel-inspect: looks at and drives Corvanel's windows from another
+// process under Wine, for the Wine tests. A console program: it prints what
+// it finds on stdout, one key=value a line.
+//
+//   corvanel-inspect window TITLE TIMEOUT_MS         the top-level window's rectangles
+//   corvanel-inspect dialog TITLE TIMEOUT_MS         a message box: caption, children, owner
+//   corvanel-inspect gone TITLE CLASS TIMEOUT_MS     waits until no such window is left
+//   corvanel-inspect press TITLE BUTTON_ID           clicks a message box's button
+//   corvanel-inspect size TITLE WIDTH HEIGHT         SetWindowPos from outside
+//   corvanel-inspect show TITLE SW_VALUE             ShowWindow from outside (3 maximise, 9 restore)
+//   corvanel-inspect post TITLE MESSAGE              PostMessage, no parameters
+//   corvanel-inspect record-url FILE ARG...          a stand-in browser: writes its arguments to FILE
+//
+// Exit: 0 done, 1 not found in time or a call failed, 2 wrong usage.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+std::wstring Widen(const char* text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  std::wstring out(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+// Line feeds and backslashes escaped, so a text with several lines stays on one.
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string TextOf(HWND window) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(window, text, 1024);
+  return Narrow(text);
+}
+
+std::string ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return Narrow(name);
+}
+
+HWND WaitFor(const wchar_t* className, const std::wstring& title, long timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  for (;;) {
+    const HWND found = FindWindowW(className, title.c_str());
+    if (found && IsWindowVisible(found)) return found;
+    if (GetTickCount64() >= end) return nullptr;
+    Sleep(50);
+  }
+}
+
+void PrintRect(const char* key, const RECT& r) {
+  std::printf("%s=%ld %ld %ld %ld\n", key, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+int Window(const std::wstring& title, long timeoutMs) {
+  const HWND window = WaitFor(nullptr, title, timeoutMs);
+  if (!window) {
+    std::printf("found=0\n");
+    return 1;
+  }
+  RECT outer, client;
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  std::printf("found=1\nclass=%s\ncaption=%s\n", ClassOf(window).c_str(), TextOf(window).c_str());
+  PrintRect("window", outer);
+  std::printf("client=%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+  std::printf("style=%lu\nmaximized=%d\nenabled=%d\n", static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
+              IsZoomed(window) ? 1 : 0, IsWindowEnabled(window) ? 1 : 0);
+  return 0;
+}
+
+int Dialog(const std::wstring& title, long timeoutMs) {
+  const HWND box = WaitFor(L"#32770", title, timeoutMs);
+  if (!box) {
+    std::printf("found=0\n");
+    return 1;
+  }
+  RECT r;
+  GetWindowRect(box, &r);
+  std::printf("found=1\ncaption=%s\n", Escape(TextOf(box)).c_str());
+  PrintRect("rect", r);
+  const HWND owner = GetWindow(box, GW_OWNER);
+  std::printf("owner=%s\nowner_enabled=%d\n", owner ? Escape(TextOf(owner)).c_str() : "",
+              owner && IsWindowEnabled(owner) ? 1 : 0);
+  // Every child in z-order: class, control id, style, text.
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    std::printf("child=%s|%d|%lu|%s\n", ClassOf(child).c_str(), GetDlgCtrlID(child),
+                static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)), Escape(TextOf(child)).c_str());
+  }
+  return 0;
+}
+
+int Gone(const std::wstring& title, const std::wstring& className, long timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  const wchar_t* cls = className == L"-" ? nullptr : className.c_str();
+  while (FindWindowW(cls, title.c_str())) {
+    if (GetTickCount64() >= end) {
+      std::printf("gone=0\n");
+      return 1;
+    }
+    Sleep(50);
+  }
+  std::printf("gone=1\n");
+  return 0;
+}
+
+int Press(const std::wstring& title, int id) {
+  const HWND box = WaitFor(L"#32770", title, 5000);
+  if (!box) return 1;
+  const HWND button = GetDlgItem(box, id);
+  if (!button) return 1;
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  return 0;
+}
+
+int Size(const std::wstring& title, int width, int height) {
+  const HWND window = WaitFor(nullptr, title, 5000);
+  if (!window) return 1;
+  return SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
+}
+
+int Show(const std::wstring& title, int command) {
+  const HWND window = WaitFor(nullptr, title, 5000);
+  if (!window) return 1;
+  ShowWindow(window, command);
+  return 0;
+}
+
+int Post(const std::wstring& title, UINT message) {
+  const HWND window = WaitFor(nullptr, title, 5000);
+  if (!window) return 1;
+  return PostMessageW(window, message, 0, 0) ? 0 : 1;
+}
+
+int RecordUrl(const char* path, int count, char** args) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out.append(args[i]).append("\n");
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return 1;
+  const bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  return std::fclose(file) == 0 && ok ? 0 : 1;
+}
+
+int Usage() {
+  std::fprintf(stderr, "corvanel-inspect: usage: window|dialog|gone|press|size|show|post|record-url ...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string command = argv[1];
+  const std::wstring title = Widen(argv[2]);
+  if (command == "window" && argc == 4) return Window(title, std::atol(argv[3]));
+  if (command == "dialog" && argc == 4) return Dialog(title, std::atol(argv[3]));
+  if (command == "gone" && argc == 5) return Gone(title, Widen(argv[3]), std::atol(argv[4]));
+  if (command == "press" && argc == 4) return Press(title, std::atoi(argv[3]));
+  if (command == "size" && argc == 5) return Size(title, std::atoi(argv[3]), std::atoi(argv[4]));
+  if (command == "show" && argc == 4) return Show(title, std::atoi(argv[3]));
+  if (command == "post" && argc == 4) return Post(title, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)));
+  if (command == "record-url") return RecordUrl(argv[2], argc - 3, argv + 3);
+  return Usage();
+}
