@@ -67,7 +67,10 @@ Rect Ordered(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 // An ellipse two pixels or less across is drawn as the rectangle of its
-// box: outline through the last column and row, brush inside it.
+// box, outlined through its last column and row. Under a one-pixel pen the
+// brush starts a pixel in from the top-left; under a wider pen it covers
+// the box up to the outline's last column and row, and the outline,
+// painted after it, covers the overlap.
 void BoxShape(const Painter& pen, const Painter& brush, Rect box, int32_t width) {
   const int32_t right = box.right - 1;
   const int32_t bottom = box.bottom - 1;
@@ -170,14 +173,16 @@ void Canvas::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, con
   if (dst.Empty() || src.Empty()) return;
   // Each rectangle is narrowed to what the other maps onto, with a pixel of
   // slack on every side against the truncating divisions.
-  auto mapped = [](int64_t v, int64_t from, int64_t scale, int64_t over) {
-    return static_cast<int32_t>(from + v * scale / over);
+  auto mapped = [](int64_t offset, int64_t from, int64_t scale, int64_t over) { return from + offset * scale / over; };
+  auto narrowed = [](Rect r, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return Intersect(r, {clamp(left - 1), clamp(top - 1), clamp(right + 1), clamp(bottom + 1)});
   };
-  dst = Intersect(dst, {mapped(src.left - sourceX, x, w, sw) - 1, mapped(src.top - sourceY, y, h, sh) - 1,
-                        mapped(src.right - sourceX, x, w, sw) + 1, mapped(src.bottom - sourceY, y, h, sh) + 1});
+  dst = narrowed(dst, mapped(int64_t{src.left} - sourceX, x, w, sw), mapped(int64_t{src.top} - sourceY, y, h, sh),
+                 mapped(int64_t{src.right} - sourceX, x, w, sw), mapped(int64_t{src.bottom} - sourceY, y, h, sh));
   if (dst.Empty()) return;
-  src = Intersect(src, {mapped(dst.left - x, sourceX, sw, w) - 1, mapped(dst.top - y, sourceY, sh, h) - 1,
-                        mapped(dst.right - x, sourceX, sw, w) + 1, mapped(dst.bottom - y, sourceY, sh, h) + 1});
+  src = narrowed(src, mapped(int64_t{dst.left} - x, sourceX, sw, w), mapped(int64_t{dst.top} - y, sourceY, sh, h),
+                 mapped(int64_t{dst.right} - x, sourceX, sw, w), mapped(int64_t{dst.bottom} - y, sourceY, sh, h));
   if (src.Empty()) return;
   // A one-pixel-wide (or high) destination walks one source column (or
   // row) less than it was given.

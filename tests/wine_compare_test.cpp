@@ -388,6 +388,57 @@ TEST(WineCompare, StretchToEverySizeMatchesGdi) {
   CompareCases("stretch", "source 320 320 99\n", cases, labels);
 }
 
+// The corners of each rule: every direction and length of short lines,
+// every small ellipse box, the one-pixel stretches, empty and repeated
+// points, and the coordinates where far points are cut down.
+TEST(WineCompare, HandPickedCasesMatchGdi) {
+  std::vector<std::string> cases, labels;
+  auto add = [&](const std::string& label, const std::string& body, int w = 40, int h = 40) {
+    cases.push_back("surface " + std::to_string(w) + " " + std::to_string(h) + "\nclear " +
+                    std::to_string(cases.size()) + "\nbrush 00ff00\n" + body + "hash\n");
+    labels.push_back(label);
+  };
+  for (int width : {1, 2, 3, 4}) {
+    for (int x = -12; x <= 12; ++x) {
+      for (int y = -12; y <= 12; ++y) {
+        if (std::abs(x) != 12 && std::abs(y) != 12 && std::abs(x) > 1 && std::abs(y) > 1) continue;
+        add("line to (" + std::to_string(x) + "," + std::to_string(y) + ") pen " + std::to_string(width),
+            "pen ff0000 " + std::to_string(width) + "\nmove 20 20\nline " + std::to_string(20 + x) + " " +
+                std::to_string(20 + y) + "\n");
+      }
+    }
+  }
+  for (int width : {1, 2}) {
+    for (int w = 0; w <= 24; ++w) {
+      for (int h = 0; h <= 24; ++h) {
+        if (w > 2 && h > 2 && (w > 2 * h || h > 2 * w)) continue;
+        add("ellipse " + std::to_string(w) + "x" + std::to_string(h) + " pen " + std::to_string(width),
+            "pen ff0000 " + std::to_string(width) + "\nellipse 7 6 " + std::to_string(7 + w) + " " +
+                std::to_string(6 + h) + "\n");
+      }
+    }
+  }
+  for (const char* body : {"poly 2 5 5 30 20\n", "poly 3 5 5 5 5 5 5\n", "poly 4 5 5 30 20 30 20 5 5\n",
+                           "poly 5 20 20 17 -6 20 -71 23 -6 20 20\n", "poly 4 10 10 30 10 30 30 10 30\n",
+                           "poly 6 2 2 38 2 2 38 38 38 20 -5 2 2\n"}) {
+    for (int width : {1, 2}) add(std::string("polygon ") + body, "pen ff0000 " + std::to_string(width) + "\n" + body);
+  }
+  add("empty wide line", "pen ff0000 2\nmove 20 20\nline 20 20\n");
+  add("empty wide line at the edge", "pen ff0000 2\nmove 0 0\nline 0 0\n");
+  for (const char* far : {"268435456 20", "-268435456 20", "268435455 20", "20 268435456", "20 -268435456",
+                          "268435463 -268435463", "2000000000 7"}) {
+    add(std::string("far line to ") + far, std::string("pen ff0000 1\nmove 3 9\nline ") + far + "\n");
+  }
+  for (const char* blit : {"stretch 5 5 1 20 0 0 2 20\n", "stretch 5 5 20 1 0 0 20 2\n", "stretch 5 5 1 1 0 0 2 2\n",
+                           "stretch 5 5 1 20 -1 0 2 20\n", "stretch -3 -4 30 33 -5 -6 20 20\n",
+                           "stretch 0 0 40 40 10 10 20 20\n", "stretch 0 0 7 40 15 -10 30 30\n",
+                           "stretch 2 2 35 35 0 0 1 1\n", "stretch 0 0 40 40 29 29 5 5\n"}) {
+    add(std::string("source 30x30, ") + blit, std::string("source 30 30 77\n") + blit);
+    add(std::string("clipped, source 30x30, ") + blit, std::string("source 30 30 77\nclip 8 3 27 31\n") + blit);
+  }
+  CompareCases("picked", "", cases, labels);
+}
+
 fs::path FacePicture() {
   fs::create_directories(kOutDir);
   const fs::path raw = kOutDir / "face.raw";
