@@ -62,6 +62,9 @@ void PaintRoundCap(const Painter& painter, Point64 at, int32_t width) {
 // One straight piece of a wide pen; false when it has no length.
 bool PaintWideSegment(const Painter& painter, Point64 p1, Point64 p2, int64_t dx, int64_t dy, int32_t width) {
   if (dx == 0 && dy == 0) return false;
+  // A level or upright segment is a plain rectangle `width` thick with
+  // width / 2 of it above (or left of) the points; it stops at the points
+  // and the caps round it off.
   const int64_t half = width / 2;
   if (dy == 0) {
     const int64_t top = p1.y - half;

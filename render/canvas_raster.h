@@ -1,10 +1,10 @@
 #pragma once
 
 // The rasterising rules behind Canvas, kept apart so the unit tests can
-// check each one on its own. Everything here works in 64-bit integers, so
-// no coordinate an int32_t can hold overflows on the way; the reference
-// itself works in 32 bits and only agrees with us where it does not
-// overflow either.
+// check each one on its own. Everything here works in 64-bit integers
+// (128 bits for products of distances), so no coordinate an int32_t can
+// hold overflows on the way; the reference itself works in 32 bits and
+// only agrees with us where it does not overflow either.
 
 #include <cstdint>
 #include <span>
@@ -19,10 +19,6 @@ struct Point64 {
   int64_t y = 0;
   friend bool operator==(Point64, Point64) = default;
 };
-
-// Floor and ceiling of a / b for b > 0, whatever the sign of a.
-constexpr int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0 && a < 0) ? 1 : 0); }
-constexpr int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // Writes one colour into a surface, never outside `clip` (which must lie
 // inside the surface). Every primitive paints through one of these.
@@ -108,14 +104,17 @@ class EllipseOutline {
   int64_t count_ = 0;
 };
 
-// A pen wider than one pixel (solid, round ends and joins) along points
-// [0, count): segment bodies are polygons built from the exact width,
-// ends and joins are the pen's small elliptic region.
+// The points of a figure, whatever holds them.
 struct PointList {
   virtual ~PointList() = default;
   virtual int64_t Count() const = 0;
   virtual Point64 At(int64_t i) const = 0;
 };
+
+// A pen wider than one pixel (solid, round ends and joins) along the
+// points, back to the first when `close`: each segment's body is a
+// four-point polygon whose sides are the width's halves rounded, the ends
+// and joins are the pen's small elliptic region.
 void WidePolyline(const Painter& painter, const PointList& points, bool close, int32_t width);
 
 // One axis of a colour-on-colour stretch: which source coordinate lands on
