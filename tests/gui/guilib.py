@@ -218,7 +218,12 @@ class Clock:
             self.proc = subprocess.Popen([ARGS.clock], env=full_env, cwd=self.root, stdout=log,
                                          stderr=subprocess.STDOUT)
         desktop.procs.append(self.proc)
-        self.wid = wait_for("the clock's window", lambda: desktop.windows(self.proc.pid, "^Corvanel$"))[0]
+        try:
+            self.wid = wait_for("the clock's window", lambda: desktop.windows(self.proc.pid, "^Corvanel$"))[0]
+        except AssertionError:
+            with open(self.log_path) as log:
+                raise AssertionError(f"no window; exit status {self.proc.poll()}, output: {log.read()!r}; "
+                                     f"windows: {desktop.run('xdotool', 'search', '--name', '.', check=False)!r}")
         # The window is on show once the first tick has painted.
         wait_for("the first ticks", lambda: len(self.readings()) >= 2 if report else True)
         self.initial = self.geometry()

@@ -1,0 +1,92 @@
+"""Opening the site from the real window: the label and the Visit command
+hand the exact address to the desktop's https handler; with none, the
+failure box says so."""
+
+import os
+import stat
+import time
+import unittest
+
+from guilib import Clock, Desktop, main, wait_for
+
+ADDRESS = "https://www.corvanel.example"
+
+
+def visit_by_menu(d, clock):
+    """Opens "&About" with a click and clicks its first command, Visit."""
+    d.click(clock.wid, 20, clock.menu_height() // 2)
+    popup = wait_for("the menu", lambda: [w for w in d.windows(clock.proc.pid) if w != clock.wid])[0]
+    _, _, pw, ph = d.geometry(popup)
+    d.click(popup, pw // 2, ph // 4)
+
+
+def click_label(d, clock):
+    label = clock.label()
+    d.click(clock.wid, label["x"] + label["w"] // 2, clock.menu_height() + label["y"] + label["h"] // 2)
+
+
+class SiteTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+        # No handler from the system: only what a test registers counts.
+        self.system_data = os.path.join(self.desktop.tmp, "system-data")
+        os.makedirs(self.system_data)
+
+    def test_label_and_visit_open_the_exact_address(self):
+        d = self.desktop
+        # The handler registers in the clock's own tree, so the clock is
+        # started first and its tree filled before anything is clicked.
+        clock = Clock(d, env={"XDG_DATA_DIRS": self.system_data, "XDG_CONFIG_DIRS": self.system_data})
+        tree = os.path.join(clock.root, "tree")
+        record = os.path.join(clock.root, "opened.txt")
+        handler = os.path.join(clock.root, "handler.sh")
+        with open(handler, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{record}"\n')
+        os.chmod(handler, stat.S_IRWXU)
+        os.makedirs(os.path.join(tree, "data", "applications"))
+        with open(os.path.join(tree, "data", "applications", "test-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
+                    f"Exec={handler} %u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n")
+        with open(os.path.join(tree, "config", "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n")
+
+        def opened():
+            try:
+                with open(record) as f:
+                    return f.read().splitlines()
+            except FileNotFoundError:
+                return []
+
+        click_label(d, clock)
+        self.assertEqual(wait_for("the label's address", opened), [ADDRESS])
+        visit_by_menu(d, clock)
+        wait_for("the Visit command's address", lambda: len(opened()) == 2)
+        self.assertEqual(opened(), [ADDRESS, ADDRESS])
+        time.sleep(0.5)
+        self.assertEqual(d.windows(clock.proc.pid), [clock.wid], "no box after a good start")
+
+    def test_no_handler_shows_the_failure_box(self):
+        d = self.desktop
+        clock = Clock(d, env={"XDG_DATA_DIRS": self.system_data, "XDG_CONFIG_DIRS": self.system_data})
+        for way, name in [(click_label, "label"), (visit_by_menu, "visit")]:
+            with self.subTest(way=name):
+                way(d, clock)
+                boxes = wait_for("the failure box",
+                                 lambda: [w for w in d.windows(clock.proc.pid, "^Corvanel$") if w != clock.wid])
+                box = boxes[0]
+                time.sleep(0.3)
+                d.screenshot(box, f"/tmp/corvanel-failure-{name}.png")
+                _, _, bw, bh = d.geometry(box)
+                self.assertTrue(250 <= bw <= d.width // 2 + 100 and bh < 200, (bw, bh))
+                # The clock goes on behind the box.
+                before = len(clock.readings())
+                time.sleep(2.2)
+                self.assertGreaterEqual(len(clock.readings()) - before, 2)
+                d.activate(box)
+                d.key("Return")
+                wait_for("the failure box to close", lambda: d.windows(clock.proc.pid) == [clock.wid])
+
+
+if __name__ == "__main__":
+    main()
