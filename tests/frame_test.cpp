@@ -16,6 +16,7 @@
 
 #include "assets/assets.h"
 #include "render/bmp.h"
+#include "render/hand_drawing.h"
 
 namespace corvanel::render {
 namespace {
@@ -134,7 +135,8 @@ std::string WriteMismatch(const std::string& stem, const Surface& a, const char*
 }
 
 // Two frames kept at one size: `ticked` only ever ticks, `full` composes
-// every frame from scratch. `shown` is a copy of what `ticked` last showed.
+// every frame from scratch. `shown` is a copy of what `ticked` last showed,
+// `drawn` the hands drawn straight on the face, past any frame's bookkeeping.
 class TickChecker {
  public:
   TickChecker(const Surface& picture, const Surface& largePicture, Size size)
@@ -161,6 +163,17 @@ class TickChecker {
     if (!SamePixels(now, full_.Display()))
       return testing::AssertionFailure() << "tick to " << Name(time) << " differs from the full composition:"
                                          << WriteMismatch(stem, now, "ticked", full_.Display(), "full");
+    // And the full composition is the face with the hands of this time
+    // drawn on it, whatever the frame remembers of earlier times.
+    if (!now.Pixels().empty()) {
+      drawn_ = full_.Face();
+      Canvas canvas(drawn_);
+      DrawHands(canvas, AllHandPoints(time, now.GetSize()));
+      if (!SamePixels(full_.Display(), drawn_))
+        return testing::AssertionFailure() << "full composition at " << Name(time)
+                                           << " differs from the face with the hands drawn on it:"
+                                           << WriteMismatch(stem, full_.Display(), "full", drawn_, "drawn");
+    }
     if (!damage.Empty() && Intersect(damage, now.Bounds()) != damage)
       return testing::AssertionFailure() << "damage " << Name(damage) << " reaches outside the frame";
     if (shown_.GetSize() != now.GetSize()) {
@@ -190,6 +203,7 @@ class TickChecker {
   Frame ticked_;
   Frame full_;
   Surface shown_;
+  Surface drawn_;
 };
 
 TEST(FrameTest, EverySecondOfADayTicksToTheFullFrame) {
