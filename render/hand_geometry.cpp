@@ -1,7 +1,6 @@
 #include "render/hand_geometry.h"
 
 #include <cfloat>
-#include <cmath>
 
 namespace corvanel::render {
 
@@ -20,31 +19,33 @@ using Real = long double;
 // Not the full-precision constant: the value the hands were designed with.
 constexpr double kPi = 3.14159265;
 
-// Sines and cosines come from the x87 unit itself, so that every build and
-// every C library gives the same last bits.
-Real Sin(Real x) {
-  Real r;
-  __asm__("fsin" : "=t"(r) : "0"(x));
-  return r;
-}
-Real Cos(Real x) {
-  Real r;
-  __asm__("fcos" : "=t"(r) : "0"(x));
-  return r;
+// A direction's sine and cosine, each taken once. They come from the x87
+// unit itself, so that every build and every C library gives the same last
+// bits.
+struct Direction {
+  Real sin;
+  Real cos;
+};
+
+Direction Toward(double a) {
+  Real sine;
+  Real cosine;
+  __asm__("fsin" : "=t"(sine) : "0"(static_cast<Real>(a)));
+  __asm__("fcos" : "=t"(cosine) : "0"(static_cast<Real>(a)));
+  return {sine, cosine};
 }
 
 // x = px + rounded(sin a * r), y = py - rounded(cos a * r).
-Point PlainPoint(double a, double r, Point pivot) {
-  return {pivot.x + RoundHalfEven(Sin(a) * r), pivot.y - RoundHalfEven(Cos(a) * r)};
+Point PlainPoint(Direction d, double r, Point pivot) {
+  return {pivot.x + RoundHalfEven(d.sin * r), pivot.y - RoundHalfEven(d.cos * r)};
 }
 
 // As PlainPoint, but the vertical offset is stretched by H / W so a tip
 // follows an ellipse that fits the surface. The order of operations is part
 // of the result: H * r first, then times cos a, then divided by W.
-Point ScaledPoint(double a, double r, Point pivot, Size size) {
+Point ScaledPoint(Direction d, double r, Point pivot, Size size) {
   const Real stretched = static_cast<Real>(size.height) * r;
-  return {pivot.x + RoundHalfEven(Sin(a) * r),
-          pivot.y - RoundHalfEven((Cos(a) * stretched) / size.width)};
+  return {pivot.x + RoundHalfEven(d.sin * r), pivot.y - RoundHalfEven((d.cos * stretched) / size.width)};
 }
 
 Rect CircleBox(Point centre, int32_t k) {
@@ -60,15 +61,11 @@ Point DayPivot(Size s) { return {s.width / 2, (s.height * 136) / 320}; }
 }  // namespace
 
 int32_t RoundHalfEven(long double value) {
-  const Real down = std::floor(value);
-  const Real fraction = value - down;  // exact for every value the hands meet
-  Real result = down;
-  if (fraction > 0.5L) {
-    result = down + 1;
-  } else if (fraction == 0.5L) {
-    result = std::fmod(down, 2.0L) == 0 ? down : down + 1;
-  }
-  return static_cast<int32_t>(result);
+  // The x87 store rounds by the control word, which is round-to-nearest-even
+  // unless someone changed it; the watch never does.
+  int32_t result;
+  __asm__("fistpl %0" : "=m"(result) : "t"(value) : "st");
+  return result;
 }
 
 SecondHandShape SecondHandPoints(uint16_t second, Size size) {
@@ -76,10 +73,11 @@ SecondHandShape SecondHandPoints(uint16_t second, Size size) {
   const double a = static_cast<double>(static_cast<Real>(second) * kPi / 30);
   const double r1 = size.width / 12;  // tip radius
   const double r2 = size.width / 32;  // tail radius
+  const Direction d = Toward(a);
   SecondHandShape shape;
-  shape.tip = PlainPoint(a, r1, pivot);
+  shape.tip = PlainPoint(d, r1, pivot);
   // The tail lies opposite the tip.
-  shape.tail = {pivot.x - RoundHalfEven(Sin(a) * r2), pivot.y + RoundHalfEven(Cos(a) * r2)};
+  shape.tail = {pivot.x - RoundHalfEven(d.sin * r2), pivot.y + RoundHalfEven(d.cos * r2)};
   shape.counterweight = CircleBox(shape.tail, RoundHalfEven(static_cast<Real>(r2) / 4));
   return shape;
 }
@@ -92,8 +90,8 @@ MinuteHandShape MinuteHandPoints(uint16_t minute, Size size) {
   const double aR = static_cast<double>(a + 0.1L);
   const double length = (size.width * 91) / 320;
   const double shoulder = size.width / 12;
-  return {{pivot, ScaledPoint(aL, shoulder, pivot, size), ScaledPoint(a, length, pivot, size),
-           ScaledPoint(aR, shoulder, pivot, size), pivot}};
+  return {{pivot, ScaledPoint(Toward(aL), shoulder, pivot, size), ScaledPoint(Toward(a), length, pivot, size),
+           ScaledPoint(Toward(aR), shoulder, pivot, size), pivot}};
 }
 
 HourHandShape HourHandPoints(uint16_t hour, uint16_t minute, Size size) {
@@ -105,20 +103,23 @@ HourHandShape HourHandPoints(uint16_t hour, uint16_t minute, Size size) {
   const double length = (size.width * 61) / 320;
   const double shoulder = static_cast<double>(static_cast<Real>(length) / 2);
 
+  const Direction along = Toward(a);
+  const Direction left = Toward(aL);
+  const Direction right = Toward(aR);
   HourHandShape shape;
-  const Point tip = ScaledPoint(a, length, pivot, size);
-  shape.polygon = {pivot, ScaledPoint(aL, shoulder, pivot, size), tip,
-                   ScaledPoint(aR, shoulder, pivot, size), pivot};
+  const Point tip = ScaledPoint(along, length, pivot, size);
+  shape.polygon = {pivot, ScaledPoint(left, shoulder, pivot, size), tip, ScaledPoint(right, shoulder, pivot, size),
+                   pivot};
 
   // The head: a triangle from the tip back to a base just outside the
   // shoulders' angles.
   const double t = static_cast<double>(static_cast<Real>(length) / 4 + shoulder);
   const double aL2 = static_cast<double>(aL - 0.04L);
   const double aR2 = static_cast<double>(aR + 0.04L);
-  shape.head = {tip, ScaledPoint(aL2, t, pivot, size), ScaledPoint(aR2, t, pivot, size), tip};
+  shape.head = {tip, ScaledPoint(Toward(aL2), t, pivot, size), ScaledPoint(Toward(aR2), t, pivot, size), tip};
 
   const double u = static_cast<double>(static_cast<Real>(length) / 4.5L + shoulder);
-  shape.circle = CircleBox(ScaledPoint(a, u, pivot, size), RoundHalfEven(static_cast<Real>(length) / 9));
+  shape.circle = CircleBox(ScaledPoint(along, u, pivot, size), RoundHalfEven(static_cast<Real>(length) / 9));
   return shape;
 }
 
@@ -129,7 +130,7 @@ DayHandShape DayHandPoints(uint16_t hour, uint16_t minute, Size size) {
   // hour is not folded to twelve here. Summed in this order.
   const double b =
       static_cast<double>((4 * static_cast<Real>(kPi)) / 6 + (static_cast<Real>(hour) * kPi) / 36 + (static_cast<Real>(minute) * kPi) / 2160);
-  return {pivot, ScaledPoint(b, r, pivot, size)};
+  return {pivot, ScaledPoint(Toward(b), r, pivot, size)};
 }
 
 HandShapes AllHandPoints(WallTime time, Size size) {
