@@ -65,6 +65,14 @@ Rect Bounds(const HourHandShape& s, const DayHandShape& d) {
   return b.Get();
 }
 
+// The watch's drawing order, leaving out the hands that cannot reach `clip`;
+// under the clip their pixels would all be dropped anyway.
+void DrawHandsMeeting(Canvas& canvas, const HandShapes& shapes, Rect clip) {
+  if (!Intersect(Bounds(shapes.second), clip).Empty()) DrawSecondHand(canvas, shapes.second);
+  if (!Intersect(Bounds(shapes.minute), clip).Empty()) DrawMinuteHand(canvas, shapes.minute);
+  if (!Intersect(Bounds(shapes.hour, shapes.day), clip).Empty()) DrawHourHand(canvas, shapes.hour, shapes.day);
+}
+
 void CopyRect(const Surface& from, Surface& to, Rect r) {
   for (int32_t y = r.top; y < r.bottom; ++y)
     std::memcpy(to.Row(y) + r.left, from.Row(y) + r.left, static_cast<size_t>(r.Width()) * sizeof(Pixel));
@@ -110,6 +118,30 @@ void Frame::Build(Size clientSize) {
   bmpTop.SetSize(w, h, kWhite);
   workHands_.reset();
   topHands_.reset();
+  secondPlaced_.reset();
+  placedAt_.reset();
+}
+
+// The same shapes as AllHandPoints(time, size): placing a hand is pure, so
+// a shape placed once for this size serves again.
+HandShapes Frame::HandsAt(WallTime time) {
+  const Size size = bmpWork.GetSize();
+  if (!placedAt_ || placedAt_->hour != time.hour || placedAt_->minute != time.minute) {
+    placed_.minute = MinuteHandPoints(time.minute, size);
+    placed_.hour = HourHandPoints(time.hour, time.minute, size);
+    placed_.day = DayHandPoints(time.hour, time.minute, size);
+    placedAt_ = time;
+  }
+  if (time.second < secondHands_.size()) {
+    if (!secondPlaced_[time.second]) {
+      secondHands_[time.second] = SecondHandPoints(time.second, size);
+      secondPlaced_.set(time.second);
+    }
+    placed_.second = secondHands_[time.second];
+  } else {
+    placed_.second = SecondHandPoints(time.second, size);
+  }
+  return placed_;
 }
 
 Rect Frame::Tick(WallTime time) { return Compose(time, false); }
@@ -120,7 +152,7 @@ Rect Frame::Compose(WallTime time, bool full) {
   const Size size = bmpWork.GetSize();
   // Nothing to draw on; the hands are not even defined at width zero.
   if (size.width == 0 || size.height == 0) return {};
-  const HandShapes hands = AllHandPoints(time, size);
+  const HandShapes hands = HandsAt(time);
   if (!full && topHands_ && *topHands_ == hands) return {};
 
   Canvas canvas(bmpWork);
@@ -135,7 +167,7 @@ Rect Frame::Compose(WallTime time, bool full) {
     if (!restore.Empty()) {
       CopyRect(bmpFace, bmpWork, restore);
       canvas.SetClip(restore);
-      DrawHands(canvas, hands);
+      DrawHandsMeeting(canvas, hands, restore);
       canvas.ClearClip();
     }
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <optional>
 
 #include "render/canvas.h"
@@ -44,6 +46,7 @@ class Frame {
  private:
   Rect Compose(WallTime time, bool full);
   void Build(Size clientSize);
+  HandShapes HandsAt(WallTime time);
 
   Surface picture_;
   Surface largePicture_;
@@ -54,6 +57,13 @@ class Frame {
   // the current size.
   std::optional<HandShapes> workHands_;
   std::optional<HandShapes> topHands_;
+  // The hands at the current size, so a tick does not place them again:
+  // the second hand's positions once each, the others for the hour and
+  // minute they were last placed at.
+  std::array<SecondHandShape, 60> secondHands_{};
+  std::bitset<60> secondPlaced_;
+  HandShapes placed_{};
+  std::optional<WallTime> placedAt_;
 };
 
 // What changes between two frames of one size: the rectangle holding every
