@@ -2,7 +2,7 @@
 // process under Wine, for the Wine tests. A console program: it prints what
 // it finds on stdout, one key=value a line.
 //
-//   corvanel-inspect window TITLE TIMEOUT_MS         the top-level window's rectangles
+//   corvanel-inspect window TITLE TIMEOUT_MS [CLASS] the top-level window's rectangles
 //   corvanel-inspect dialog TITLE TIMEOUT_MS         a message box: caption, children, owner
 //   corvanel-inspect gone TITLE CLASS TIMEOUT_MS     waits until no such window is left
 //   corvanel-inspect press TITLE BUTTON_ID           clicks a message box's button
@@ -10,6 +10,8 @@
 //   corvanel-inspect show TITLE SW_VALUE             ShowWindow from outside (3 maximise, 9 restore)
 //   corvanel-inspect post TITLE MESSAGE              PostMessage, no parameters
 //   corvanel-inspect record-url FILE ARG...          a stand-in browser: writes its arguments to FILE
+//
+// A TITLE of * matches any title.
 //
 // Exit: 0 done, 1 not found in time or a call failed, 2 wrong usage.
 
@@ -70,7 +72,7 @@ std::string ClassOf(HWND window) {
 HWND WaitFor(const wchar_t* className, const std::wstring& title, long timeoutMs) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
   for (;;) {
-    const HWND found = FindWindowW(className, title.c_str());
+    const HWND found = FindWindowW(className, title == L"*" ? nullptr : title.c_str());
     if (found && IsWindowVisible(found)) return found;
     if (GetTickCount64() >= end) return nullptr;
     Sleep(50);
@@ -81,8 +83,8 @@ void PrintRect(const char* key, const RECT& r) {
   std::printf("%s=%ld %ld %ld %ld\n", key, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-int Window(const std::wstring& title, long timeoutMs) {
-  const HWND window = WaitFor(nullptr, title, timeoutMs);
+int Window(const std::wstring& title, long timeoutMs, const std::wstring& className) {
+  const HWND window = WaitFor(className.empty() ? nullptr : className.c_str(), title, timeoutMs);
   if (!window) {
     std::printf("found=0\n");
     return 1;
@@ -113,10 +115,13 @@ int Dialog(const std::wstring& title, long timeoutMs) {
   const HWND owner = GetWindow(box, GW_OWNER);
   std::printf("owner=%s\nowner_enabled=%d\n", owner ? Escape(TextOf(owner)).c_str() : "",
               owner && IsWindowEnabled(owner) ? 1 : 0);
-  // Every child in z-order: class, control id, style, text.
+  // Every child in z-order: class, control id, style, visible, holds an icon, text.
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    std::printf("child=%s|%d|%lu|%s\n", ClassOf(child).c_str(), GetDlgCtrlID(child),
-                static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)), Escape(TextOf(child)).c_str());
+    const auto style = static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE));
+    // An icon control may be there and empty: say whether it holds an icon.
+    const bool icon = (style & SS_TYPEMASK) == SS_ICON && SendMessageW(child, STM_GETICON, 0, 0) != 0;
+    std::printf("child=%s|%d|%lu|%d|%d|%s\n", ClassOf(child).c_str(), GetDlgCtrlID(child), style,
+                IsWindowVisible(child) ? 1 : 0, icon ? 1 : 0, Escape(TextOf(child)).c_str());
   }
   return 0;
 }
@@ -124,7 +129,7 @@ int Dialog(const std::wstring& title, long timeoutMs) {
 int Gone(const std::wstring& title, const std::wstring& className, long timeoutMs) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
   const wchar_t* cls = className == L"-" ? nullptr : className.c_str();
-  while (FindWindowW(cls, title.c_str())) {
+  while (FindWindowW(cls, title == L"*" ? nullptr : title.c_str())) {
     if (GetTickCount64() >= end) {
       std::printf("gone=0\n");
       return 1;
@@ -183,7 +188,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   const std::wstring title = Widen(argv[2]);
-  if (command == "window" && argc == 4) return Window(title, std::atol(argv[3]));
+  if (command == "window" && (argc == 4 || argc == 5))
+    return Window(title, std::atol(argv[3]), argc == 5 ? Widen(argv[4]) : std::wstring());
   if (command == "dialog" && argc == 4) return Dialog(title, std::atol(argv[3]));
   if (command == "gone" && argc == 5) return Gone(title, Widen(argv[3]), std::atol(argv[4]));
   if (command == "press" && argc == 4) return Press(title, std::atoi(argv[3]));

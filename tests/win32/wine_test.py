@@ -1,0 +1,665 @@
+#!/usr/bin/env python3
+"""Corvanel.exe under Wine, on its own Xvfb display with openbox.
+
+    wine_test.py --bits 64|32 window|site|geometry
+
+window    caption, style, menu captions, 320 x 320 client centred on the work
+          area, the frame equal to corvanel-frame's (still and ticking), the
+          label, the clamp on enlarging and maximising, the label's size on
+          narrower windows, closing.
+site      the About box, the Visit command and the label opening the site
+          through a stand-in browser, and the failure box when the prefix
+          has no browser for web addresses.
+geometry  the hand geometry of the Windows build against the Linux build's
+          over a whole day.
+
+Each run has its own display and window manager and stops the prefix's
+wineserver at the end. Exit 0 passed, 1 failed, 77 skipped (this machine
+cannot run the build), which ctest reports as skipped.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+WORK = os.environ.get("CORVANEL_TEST_DIR", os.path.join(tempfile.gettempdir(), "corvanel-wine"))
+FRAME_TOOL = os.environ.get("CORVANEL_FRAME_TOOL", os.path.join(SOURCE, "build", "corvanel-frame"))
+GEOMETRY_DUMP = os.environ.get("CORVANEL_GEOMETRY_DUMP", "")
+SITE_ADDRESS = os.environ.get("CORVANEL_SITE_ADDRESS", "https://www.corvanel.example")
+SITE_LABEL = os.environ.get("CORVANEL_SITE_LABEL", "www.corvanel.example")
+SITE_NAME = os.environ.get("CORVANEL_SITE_NAME", "corvanel.example")
+NOTICE = os.environ.get("CORVANEL_NOTICE", "\u00a9 2026 The Corvanel developers")
+
+ABOUT_TEXT = "     Corvanel\n\n" + NOTICE + "\n\n  " + SITE_LABEL
+BROWSER_FAILURE = "Unable to start web browser. Make sure you have it properly set-up on your system."
+
+WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x00C00000, 0x00080000, 0x00040000
+WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_VISIBLE = 0x00020000, 0x00010000, 0x10000000
+SS_ICON = 0x3
+IDOK = 1
+WM_CLOSE = 0x0010
+WM_APP = 0x8000
+WRITE_TEST_REPORT = WM_APP + 1
+SW_MAXIMIZE, SW_RESTORE = 3, 9
+SKIP = 77
+
+failures = []
+
+
+def check(ok, what, detail=""):
+    print(("ok   " if ok else "FAIL ") + what + ("" if ok or not detail else ": " + detail), flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def parse_report(text):
+    out = {}
+    for line in text.splitlines():
+        if "=" in line:
+            key, value = line.split("=", 1)
+            out.setdefault(key, []).append(value)
+    return {k: v[0] if len(v) == 1 else v for k, v in out.items()}
+
+
+def numbers(text):
+    return [int(x) for x in text.split()]
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            out.append({"n": "\n", "r": "\r", "\\": "\\"}.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+# --- images -----------------------------------------------------------------
+
+def read_rgb(path, crop=None):
+    """The pixels of an image file as (width, height, bytes RGB), through ImageMagick."""
+    args = ["convert", path]
+    if crop:
+        x, y, w, h = crop
+        args += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
+    data = subprocess.run(args + ["-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
+    # P6, width, height, maxval, then the samples.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    return int(fields[1]), int(fields[2]), data[pos:]
+
+
+def masked(image, mask):
+    """The pixel bytes with the rectangles in `mask` blacked out."""
+    w, h, data = image
+    out = bytearray(data)
+    for (l, t, r, b) in mask:
+        for y in range(max(t, 0), min(b, h)):
+            lo, hi = max(l, 0), min(r, w)
+            if hi > lo:
+                out[(y * w + lo) * 3:(y * w + hi) * 3] = bytes((hi - lo) * 3)
+    return bytes(out)
+
+
+def same_frame(actual, expected, mask):
+    return actual[:2] == expected[:2] and masked(actual, mask) == masked(expected, mask)
+
+
+def compare_frames(actual, expected, mask, name):
+    """Pixel-exact outside the rectangles in `mask`. On a mismatch the actual
+    image and a diff are written beside the test and named."""
+    aw, ah, a = actual
+    ew, eh, e = expected
+    if (aw, ah) != (ew, eh):
+        return False, "size %dx%d, expected %dx%d" % (aw, ah, ew, eh)
+    if same_frame(actual, expected, mask):
+        return True, ""
+    ma, me = masked(actual, mask), masked(expected, mask)
+    bad, first = 0, None
+    diff = bytearray(len(a))
+    for i in range(0, len(ma), 3):
+        if ma[i:i + 3] != me[i:i + 3]:
+            bad += 1
+            diff[i:i + 3] = b"\xff\x00\xff"
+            if first is None:
+                first = (i // 3 % aw, i // 3 // aw, ma[i:i + 3].hex(), me[i:i + 3].hex())
+    actual_path = os.path.join(WORK, name + "-actual.png")
+    diff_path = os.path.join(WORK, name + "-diff.png")
+    write_ppm_as_png(actual_path, aw, ah, a)
+    write_ppm_as_png(diff_path, aw, ah, bytes(diff))
+    return False, "%d pixels differ, first at %d,%d is #%s, expected #%s; see %s and %s" % (
+        bad, first[0], first[1], first[2], first[3], actual_path, diff_path)
+
+
+def write_ppm_as_png(path, w, h, rgb):
+    header = b"P6\n%d %d\n255\n" % (w, h)
+    subprocess.run(["convert", "ppm:-", path], input=header + rgb, check=True)
+
+
+def white_pixels(image, rect):
+    w, _, data = image
+    l, t, r, b = rect
+    return sum(1 for y in range(t, b) for x in range(l, r) if data[(y * w + x) * 3:(y * w + x) * 3 + 3] == b"\xff\xff\xff")
+
+
+# --- the session ----------------------------------------------------------------
+
+class Session:
+    def __init__(self, bits):
+        self.bits = bits
+        self.build = os.path.join(SOURCE, "build-win%d" % bits)
+        self.loader = "/usr/lib/wine/wine64" if bits == 64 else "/usr/lib/wine/wine"
+        self.prefix = os.path.join(WORK, "wineprefix-win%d" % bits)
+        self.shots = os.path.join(WORK, "screenshots-win%d" % bits)
+        self.processes = []
+        self.env = None
+        self.exe = None
+        self.report_path = os.path.join(WORK, "report-win%d.txt" % bits)
+
+    # Which machines can run it at all.
+    def runnable(self):
+        if not os.path.exists(self.loader):
+            if self.bits == 32:
+                print("wine_test: skipped: the 32-bit Wine loader %s is not installed (Debian's wine32, "
+                      "after dpkg --add-architecture i386)" % self.loader)
+                return False
+            sys.exit("wine_test: %s is missing: install wine64" % self.loader)
+        try:
+            subprocess.run([self.loader, "--version"], capture_output=True, timeout=60)
+        except OSError as e:
+            print("wine_test: skipped: this machine cannot run %d-bit programs (%s: %s)" % (self.bits, self.loader, e.strerror))
+            return False
+        return True
+
+    def require(self, name):
+        path = os.path.join(self.build, name)
+        if not os.path.isfile(path):
+            print("wine_test: %s is missing: build it first with: cmake --preset win%d && cmake --build --preset win%d"
+                  % (path, self.bits, self.bits))
+            sys.exit(1)
+        return path
+
+    def start(self, display_needed=True):
+        os.makedirs(WORK, exist_ok=True)
+        os.makedirs(self.shots, exist_ok=True)
+        self.env = dict(os.environ)
+        self.env.update({"WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
+                         "WINEARCH": "win64" if self.bits == 64 else "win32"})
+        for key in ("FAKETIME", "LD_PRELOAD", "CORVANEL_TEST_REPORT"):
+            self.env.pop(key, None)
+        if display_needed:
+            self.start_display()
+        else:
+            self.env.pop("DISPLAY", None)
+        if not os.path.isfile(os.path.join(self.prefix, "system.reg")):
+            print("wine_test: creating the prefix %s" % self.prefix, flush=True)
+            subprocess.run([self.loader, "wineboot", "-i"], env=self.env, capture_output=True, timeout=300)
+        # Any wineserver left from an earlier run talks to another display.
+        self.wineserver("-k")
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                 "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(wm)
+        for _ in range(100):
+            probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True, text=True)
+            if "window id" in probe.stdout:
+                break
+            time.sleep(0.1)
+
+    def wineserver(self, flag):
+        server = os.path.join(os.path.dirname(self.loader), "wineserver")
+        subprocess.run([server, flag], env=self.env, capture_output=True, timeout=60)
+
+    def stop(self):
+        try:
+            self.wineserver("-k")
+        except Exception:
+            pass
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.send_signal(signal.SIGTERM)
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+
+    def run(self, *args, timeout=60, check=False):
+        result = subprocess.run([self.loader] + list(args), env=self.env, capture_output=True, timeout=timeout)
+        out = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+        if check and result.returncode != 0:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(args), result.returncode, out))
+        return result.returncode, out
+
+    def inspect(self, *args, timeout=60):
+        code, out = self.run(self.require("corvanel-inspect.exe"), *args, timeout=timeout)
+        return code, parse_report(out)
+
+    def reg(self, *args):
+        return self.run("reg", *args)[0]
+
+    def start_clock(self, faketime=None):
+        """Corvanel.exe with a report file; `faketime` is libfaketime's
+        FAKETIME value (frozen "2026-01-01 10:08:37" or moving "@...")."""
+        self.exe = self.require("Corvanel.exe")
+        if os.path.exists(self.report_path):
+            os.remove(self.report_path)
+        env = dict(self.env)
+        env["CORVANEL_TEST_REPORT"] = windows_path(self.report_path)
+        args = [self.loader, self.exe]
+        if faketime:
+            # Only the wall clock is faked: Wine's timers run on the monotonic one.
+            env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+            args = ["faketime", "-f", faketime] + args
+        process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        self.clock = process
+        report = self.wait_report()
+        self.xid = self.xwindow()
+        return report
+
+    def wait_report(self, timeout=60):
+        end = time.time() + timeout
+        while time.time() < end:
+            if os.path.exists(self.report_path):
+                with open(self.report_path, encoding="utf-8") as f:
+                    return parse_report(f.read())
+            if self.clock.poll() is not None:
+                raise RuntimeError("Corvanel.exe ended with %d before showing its window" % self.clock.returncode)
+            time.sleep(0.1)
+        raise RuntimeError("Corvanel.exe wrote no report in %d s" % timeout)
+
+    def refresh_report(self):
+        os.remove(self.report_path)
+        self.inspect("post", "Corvanel", str(WRITE_TEST_REPORT))
+        return self.wait_report(20)
+
+    def xwindow(self):
+        for _ in range(100):
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Corvanel$"], env=self.env,
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                return found[0]
+            time.sleep(0.1)
+        raise RuntimeError("no X window named Corvanel")
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, timeout=30)
+
+    def keys(self, *keys):
+        self.xdo("windowactivate", "--sync", self.xid)
+        time.sleep(0.3)
+        for k in keys:
+            self.xdo("key", "--clearmodifiers", k)
+            time.sleep(0.4)
+
+    def screenshot(self, name):
+        path = os.path.join(self.shots, name + ".png")
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, capture_output=True)
+        return path
+
+    def close_clock(self):
+        """Closes through the window manager, as a user does, and waits for the process."""
+        self.keys("alt+F4")
+        try:
+            code = self.clock.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            return None
+        return code
+
+
+def reference(time_text, size, name):
+    path = os.path.join(WORK, "%s-expected.bmp" % name)
+    subprocess.run([FRAME_TOOL, "--time", time_text, "--size", "%dx%d" % size, "--out", path], check=True)
+    return path
+
+
+def label_mask(report):
+    l, t, r, b = numbers(report["label_rect"])
+    return (l, t, r, b)
+
+
+def check_frame(session, report, time_text, name):
+    """The client area on screen against corvanel-frame for `time_text`."""
+    x, y, w, h = numbers(report["client"])
+    shot = session.screenshot(name)
+    actual = read_rgb(shot, (x, y, w, h))
+    expected = read_rgb(reference(time_text, (w, h), name))
+    mask = [label_mask(report)] if report.get("label_visible") == "1" else []
+    ok, detail = compare_frames(actual, expected, mask, name)
+    check(ok, "%s: the client area equals corvanel-frame --time %s --size %dx%d%s" % (
+        name, time_text, w, h, " outside the label" if mask else ""), detail)
+    return actual
+
+
+# --- window -------------------------------------------------------------------------
+
+def test_window(s):
+    frozen = "2026-01-01 10:08:37"
+    report = s.start_clock(frozen)
+    time.sleep(1.5)  # a tick or two after the first frame
+
+    check(report.get("caption") == "Corvanel", "caption is Corvanel", report.get("caption", ""))
+    style = int(report["style"])
+    for bit, name in ((WS_CAPTION, "caption"), (WS_SYSMENU, "system menu"), (WS_THICKFRAME, "sizeable border"),
+                      (WS_MINIMIZEBOX, "minimise box"), (WS_MAXIMIZEBOX, "maximise box")):
+        check(style & bit == bit, "window has a " + name)
+    cx, cy, cw, ch = numbers(report["client"])
+    wx, wy, ww, wh = numbers(report["window"])
+    check((cw, ch) == (320, 320), "client area is 320 x 320", "%d x %d" % (cw, ch))
+    check((ww, wh) == tuple(numbers(report["max_outer"])), "outer size is AdjustWindowRectEx's for 320 x 320",
+          "%d x %d, max %s" % (ww, wh, report["max_outer"]))
+    check((ww, wh) == (328, 366), "outer size is 328 x 366 with Wine's classic metrics", "%d x %d" % (ww, wh))
+    ax, ay, aw, ah = numbers(report["work_area"])
+    check((wx, wy) == (ax + (aw - ww) // 2, ay + (ah - wh) // 2), "window is centred on the work area",
+          "at %d,%d in %s" % (wx, wy, report["work_area"]))
+
+    code, outside = s.inspect("window", "Corvanel", "5000", "CorvanelWatch")
+    check(code == 0 and outside.get("window") == report["window"] and outside.get("client") == report["client"],
+          "another process sees the same window and client rectangles", str(outside))
+
+    check(report.get("menu_items") == "1" and report.get("menu.0") == "&About", "menu bar holds &About alone",
+          "%s: %s" % (report.get("menu_items"), report.get("menu.0")))
+    check(report.get("menu.0.items") == "2", "&About holds two commands", report.get("menu.0.items", ""))
+    check(report.get("menu.0.0") == "&Visit " + SITE_NAME, "first command is &Visit " + SITE_NAME, report.get("menu.0.0", ""))
+    check(report.get("menu.0.1") == "About &Corvanel", "second command is About &Corvanel", report.get("menu.0.1", ""))
+
+    check(report.get("label_visible") == "1" and report.get("label_text") == SITE_LABEL, "the label shows " + SITE_LABEL)
+    check(report.get("label_points") == "11", "the label is 11 points at the start-up width of 328", report.get("label_points", ""))
+    check(report.get("label_font") == "Arial -15 700 1", "the label's font is Arial bold underlined, 15 px",
+          report.get("label_font", ""))
+    l, t, r, b = label_mask(report)
+    check((l, t) == (8, 296), "the label sits at 8, 296", "%d, %d" % (l, t))
+
+    image = check_frame(s, report, "10:08:37", "still-320x320")
+    check(white_pixels(image, (l, t, r, b)) > 150, "the label's text is painted white over the face")
+
+    # The menu, opened from the keyboard by its mnemonic: look at the shot.
+    s.keys("alt+a")
+    code, popup = s.inspect("window", "*", "3000", "#32768")
+    check(code == 0, "Alt+A opens the &About menu")
+    shot = s.screenshot("menu-open")
+    print("     menu screenshot: " + shot)
+    s.keys("Escape", "Escape")
+    s.inspect("gone", "*", "#32768", "3000")
+
+    # Enlarging: through the window manager and by maximising, both stop at
+    # the start-up size.
+    s.xdo("windowsize", s.xid, "700", "650")
+    time.sleep(1)
+    code, big = s.inspect("window", "Corvanel", "5000")
+    check(numbers(big["window"])[2:] == [328, 366] and numbers(big["client"])[2:] == [320, 320],
+          "dragging larger stops at 328 x 366 (client 320 x 320)", "window %s, client %s" % (big["window"], big["client"]))
+    s.inspect("size", "Corvanel", "900", "900")
+    time.sleep(0.5)
+    code, big = s.inspect("window", "Corvanel", "5000")
+    check(numbers(big["window"])[2:] == [328, 366], "SetWindowPos larger stops at 328 x 366", big["window"])
+    s.inspect("show", "Corvanel", str(SW_MAXIMIZE))
+    time.sleep(1)
+    code, maxed = s.inspect("window", "Corvanel", "5000")
+    check(maxed.get("maximized") == "1" and numbers(maxed["window"])[2:] == [328, 366]
+          and numbers(maxed["client"])[2:] == [320, 320],
+          "maximised, the window stays 328 x 366", "maximized %s, window %s, client %s" % (
+              maxed.get("maximized"), maxed.get("window"), maxed.get("client")))
+    s.screenshot("maximised")
+    s.inspect("show", "Corvanel", str(SW_RESTORE))
+    time.sleep(1)
+
+    # Narrower windows: the label's size follows the outer width, the label
+    # keeps to the bottom-left, and the frame is corvanel-frame's at the new size.
+    for outer_w, outer_h, points in ((300, 330, 10), (256, 300, 9), (255, 290, 8)):
+        s.inspect("size", "Corvanel", str(outer_w), str(outer_h))
+        time.sleep(1.5)
+        rep = s.refresh_report()
+        got_w = numbers(rep["window"])[2]
+        _, _, cw, ch = numbers(rep["client"])
+        check(got_w == outer_w and rep.get("label_points") == str(points),
+              "outer width %d gives a %d-point label" % (outer_w, points),
+              "width %d, %s points" % (got_w, rep.get("label_points")))
+        lt = numbers(rep["label_rect"])
+        check(lt[0] == 8 and lt[1] == ch - 24, "the label keeps 8 px from the left and its top 24 px above the bottom",
+              "%s in a %dx%d client" % (rep["label_rect"], cw, ch))
+        check_frame(s, rep, "10:08:37", "still-%dx%d" % (cw, ch))
+
+    code = s.close_clock()
+    check(code == 0, "closing the window ends the program with exit code 0", "exit %s" % code)
+
+    # A running clock: every second's damaged rectangles leave the screen
+    # equal to the whole frame of the second shown, across the top of the
+    # hour where every hand moves.
+    s.wineserver("-k")
+    report = s.start_clock("@2026-01-01 10:59:54")
+    seen = set()
+    for attempt in range(8):
+        time.sleep(1.3)
+        x, y, w, h = numbers(report["client"])
+        shot = s.screenshot("ticking-%d" % attempt)
+        actual = read_rgb(shot, (x, y, w, h))
+        mask = [label_mask(report)]
+        match = None
+        for second in range(54, 60 + 120):
+            t = "10:59:%02d" % second if second < 60 else "11:%02d:%02d" % ((second - 60) // 60, second % 60)
+            key = "ticking-" + t.replace(":", "")
+            path = os.path.join(WORK, key + "-expected.bmp")
+            if not os.path.exists(path):
+                reference(t, (w, h), key)
+            if same_frame(actual, read_rgb(path), mask):
+                match = t
+                break
+        if match:
+            seen.add(match)
+        else:
+            print("     no frame between 10:59:54 and 11:01:59 matches " + shot)
+    check(len(seen) >= 5 and any(t.startswith("11:") for t in seen),
+          "a running clock shows whole frames, second after second, over the top of the hour",
+          "matched %s" % sorted(seen))
+    s.close_clock()
+
+
+# --- site -------------------------------------------------------------------------------
+
+HTTPS_KEY = "HKLM\\Software\\Classes\\https"
+
+
+def register_browser(s, record):
+    # The stand-in browser writes the address it was given.
+    command = '"%s" record-url "%s" "%%1"' % (windows_path(s.require("corvanel-inspect.exe")), windows_path(record))
+    s.reg("delete", HTTPS_KEY, "/f")
+    s.reg("add", HTTPS_KEY, "/ve", "/d", "URL:HyperText Transfer Protocol with privacy", "/f")
+    s.reg("add", HTTPS_KEY, "/v", "URL Protocol", "/d", "", "/f")
+    s.reg("add", HTTPS_KEY + "\\shell\\open\\command", "/ve", "/d", command, "/f")
+
+
+def wait_file(path, timeout):
+    end = time.time() + timeout
+    while time.time() < end:
+        if os.path.exists(path) and os.path.getsize(path) > 0:
+            time.sleep(0.2)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                return f.read().replace("\r\n", "\n")
+        time.sleep(0.1)
+    return None
+
+
+def read_box(s, title):
+    code, box = s.inspect("dialog", title, "8000")
+    if code != 0:
+        return None
+    children = box.get("child", [])
+    if isinstance(children, str):
+        children = [children]
+    box["children"] = [c.split("|", 5) for c in children]
+    return box
+
+
+def check_box(box, name, caption, text, icon):
+    if not check(box is not None, name + " appears"):
+        return
+    check(box["caption"] == caption, name + " is titled " + caption, box["caption"])
+    statics = [unescape(c[5]) for c in box["children"] if c[0].lower() == "static" and c[3] == "1"]
+    check(text in statics, name + " shows its text exactly", repr(statics))
+    buttons = [(c[1], c[5]) for c in box["children"] if c[0].lower() == "button" and c[3] == "1"]
+    check(buttons == [(str(IDOK), "OK")], name + " has one OK button", repr(buttons))
+    icons = [c for c in box["children"] if c[0].lower() == "static" and c[3] == "1" and int(c[2]) & 0x1F == SS_ICON
+             and c[4] == "1"]
+    check(bool(icons) == icon, name + (" shows the information icon" if icon else " shows no icon"), repr(icons))
+    check(box.get("owner") == "Corvanel" and box.get("owner_enabled") == "0", name + " is modal to the main window",
+          "owner %r enabled %s" % (box.get("owner"), box.get("owner_enabled")))
+
+
+def close_box(s, title):
+    s.inspect("press", title, str(IDOK))
+    code, _ = s.inspect("gone", title, "#32770", "5000")
+    check(code == 0, "OK closes the box titled " + title)
+
+
+def click_label(s, report):
+    x, y, _, _ = numbers(report["client"])
+    l, t, r, b = label_mask(report)
+    s.xdo("mousemove", str(x + (l + r) // 2), str(y + (t + b) // 2))
+    time.sleep(0.3)
+    s.xdo("click", "1")
+
+
+def test_site(s):
+    record = os.path.join(WORK, "opened-win%d.txt" % s.bits)
+    if os.path.exists(record):
+        os.remove(record)
+    register_browser(s, record)
+    report = s.start_clock()
+
+    # About, chosen from the keyboard by the menu's mnemonics.
+    s.keys("alt+a", "c")
+    box = read_box(s, "Information")
+    if box:
+        s.screenshot("about-box")
+    check_box(box, "the About box", "Information", ABOUT_TEXT, icon=True)
+    if box:
+        # The clock runs behind a modal box: its nested loop delivers ticks.
+        first = s.screenshot("about-box-1")
+        time.sleep(2.2)
+        second = s.screenshot("about-box-2")
+        x, y, w, h = numbers(report["client"])
+        sub = (x + 130, y + 220, 60, 60)  # the seconds sub-dial
+        check(read_rgb(first, sub) != read_rgb(second, sub), "the second hand moves while the About box is open")
+        close_box(s, "Information")
+
+    # Visit, from the menu; then the label.
+    s.keys("alt+a", "v")
+    opened = wait_file(record, 15)
+    check(opened == SITE_ADDRESS + "\n", "&Visit hands " + SITE_ADDRESS + " to the browser", repr(opened))
+    check(read_box(s, "Corvanel") is None if opened else True, "no failure box when the browser starts")
+    os.remove(record) if os.path.exists(record) else None
+
+    # A click on the face beside the label opens nothing.
+    x, y, _, _ = numbers(report["client"])
+    s.xdo("mousemove", str(x + 250), str(y + 60))
+    s.xdo("click", "1")
+    check(wait_file(record, 3) is None, "a click on the face opens nothing")
+    click_label(s, report)
+    opened = wait_file(record, 15)
+    check(opened == SITE_ADDRESS + "\n", "a click on the label hands " + SITE_ADDRESS + " to the browser", repr(opened))
+
+    # No browser registered for https: the shell refuses, both ways show the box.
+    s.reg("delete", HTTPS_KEY, "/f")
+    s.keys("alt+a", "v")
+    box = read_box(s, "Corvanel")
+    if box:
+        s.screenshot("failure-box")
+    check_box(box, "the failure box after &Visit", "Corvanel", BROWSER_FAILURE, icon=False)
+    if box:
+        close_box(s, "Corvanel")
+    click_label(s, report)
+    box = read_box(s, "Corvanel")
+    check_box(box, "the failure box after a click on the label", "Corvanel", BROWSER_FAILURE, icon=False)
+    if box:
+        close_box(s, "Corvanel")
+
+    code = s.close_clock()
+    check(code == 0, "closing the window ends the program with exit code 0", "exit %s" % code)
+
+
+# --- geometry -------------------------------------------------------------------------
+
+def test_geometry(s):
+    if not GEOMETRY_DUMP or not os.path.isfile(GEOMETRY_DUMP):
+        check(False, "the Linux geometry dump is built", GEOMETRY_DUMP)
+        return
+    linux = subprocess.run([GEOMETRY_DUMP], check=True, capture_output=True, text=True).stdout
+    code, windows = s.run(s.require("corvanel-geometry-dump.exe"), timeout=300)
+    check(code == 0, "the %d-bit geometry dump runs" % s.bits)
+    a = linux.splitlines()
+    b = windows.splitlines()
+    differ = [x for x, y in zip(a, b) if x != y]
+    check(len(a) == len(b) and not differ and len(a) > 0,
+          "the %d-bit build places every hand as the Linux build does, every second of a day at %d sizes"
+          % (s.bits, len({line.split()[0] for line in a})),
+          "%d of %d hours differ, first: linux %r, windows %r" % (
+              len(differ), len(a), differ[0] if differ else "", b[a.index(differ[0])] if differ else ""))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
+    parser.add_argument("mode", choices=("window", "site", "geometry"))
+    args = parser.parse_args()
+    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "import", "convert", "faketime"):
+        if not shutil.which(tool):
+            sys.exit("wine_test: %s is missing: run tools/deps.sh" % tool)
+
+    s = Session(args.bits)
+    if not s.runnable():
+        return SKIP
+    s.require("Corvanel.exe")
+    try:
+        s.start(display_needed=args.mode != "geometry")
+        {"window": test_window, "site": test_site, "geometry": test_geometry}[args.mode](s)
+    except Exception as e:  # a harness failure is a test failure, named
+        check(False, "the %s test ran to its end" % args.mode, "%s: %s" % (type(e).__name__, e))
+    finally:
+        s.stop()
+    print("wine_test: %d-bit %s: %s" % (args.bits, args.mode, "passed" if not failures else "%d failed: %s" % (
+        len(failures), "; ".join(failures))))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
