@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev libglib2.0-dev fonts-liberation
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick faketime
-  wine64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils
+  wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils python3
   desktop-file-utils appstream
 )
 missing=()
@@ -21,6 +21,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
+  # wine32 is an i386 package: the 32-bit Windows build runs under it where the kernel allows.
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi

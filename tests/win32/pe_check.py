@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""The two Corvanel.exe files as files: PE format and machine, GUI
+subsystem, only system DLLs imported, the icon, the version information,
+the manifest, and the size. Needs objdump (binutils-mingw-w64), wrestool and
+icotool (icoutils). Exit 0 passed, 1 failed."""
+
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+SITE_ADDRESS = os.environ.get("CORVANEL_SITE_ADDRESS", "https://www.corvanel.example")
+NOTICE = os.environ.get("CORVANEL_NOTICE", "\u00a9 2026 The Corvanel developers")
+MAX_BYTES = 1_500_000
+
+# What every Windows has; nothing of the compiler's runtime may be left to a DLL.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll", "comctl32.dll",
+               "advapi32.dll", "msvcrt.dll", "shlwapi.dll", "uxtheme.dll"}
+
+BUILDS = [
+    # preset, objdump, file format, optional-header magic
+    ("win32", "i686-w64-mingw32-objdump", "pei-i386", "010b"),
+    ("win64", "x86_64-w64-mingw32-objdump", "pei-x86-64", "020b"),
+]
+
+failures = []
+
+
+def check(ok, what, detail=""):
+    print(("ok   " if ok else "FAIL ") + what + ("" if ok or not detail else ": " + detail), flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def resource(exe, rtype, name):
+    out = subprocess.run(["wrestool", "-x", "--raw", "--type=" + str(rtype), "--name=" + str(name), exe],
+                         capture_output=True).stdout
+    return out
+
+
+def parse_version_node(data, pos):
+    """One node of a VS_VERSIONINFO tree: (key, value bytes, children, end)."""
+    length, value_length, value_type = struct.unpack_from("<HHH", data, pos)
+    end = pos + length
+    p = pos + 6
+    key_end = p
+    while data[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+    key = data[p:key_end].decode("utf-16-le")
+    p = (key_end + 2 + 3) & ~3
+    size = value_length * 2 if value_type == 1 else value_length
+    value = data[p:p + size]
+    p = (p + size + 3) & ~3
+    children = []
+    while p + 6 <= end:
+        child = parse_version_node(data, p)
+        children.append(child)
+        p = (child[3] + 3) & ~3
+    return key, value, children, end
+
+
+def check_version(preset, exe):
+    data = resource(exe, 16, 1)
+    if not check(len(data) > 0, preset + ": has version information"):
+        return
+    key, value, children, _ = parse_version_node(data, 0)
+    check(key == "VS_VERSION_INFO", preset + ": version root is VS_VERSION_INFO", key)
+    signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<IIIIII", value, 0)
+    check(signature == 0xFEEF04BD, preset + ": fixed file information present")
+    check((file_ms, file_ls) == (0x00010000, 0) and (product_ms, product_ls) == (0x00010000, 0),
+          preset + ": file and product version 1.0.0.0",
+          "%08x.%08x / %08x.%08x" % (file_ms, file_ls, product_ms, product_ls))
+    strings, translation = {}, None
+    for ckey, _, cchildren, _ in children:
+        if ckey == "StringFileInfo":
+            for table_key, _, entries, _ in cchildren:
+                for name, text, _, _ in entries:
+                    strings[(table_key, name)] = text.decode("utf-16-le").rstrip("\0")
+        if ckey == "VarFileInfo":
+            for vkey, vvalue, _, _ in cchildren:
+                if vkey == "Translation":
+                    translation = struct.unpack_from("<HH", vvalue, 0)
+    expected = {"ProductName": "Corvanel", "FileDescription": "Windows Corvanel", "CompanyName": SITE_ADDRESS,
+                "LegalCopyright": NOTICE, "FileVersion": "1.0.0.0", "ProductVersion": "1.0.0.0"}
+    for name, text in expected.items():
+        got = strings.get(("040904E4", name), strings.get(("040904e4", name)))
+        check(got == text, "%s: %s is %r" % (preset, name, text), repr(got))
+    check(translation == (0x0409, 1252), preset + ": translation U.S. English, code page 1252", repr(translation))
+
+
+def check_icon(preset, exe):
+    names = subprocess.run(["wrestool", "-l", "--type=14", exe], capture_output=True, text=True).stdout
+    check("--name='MAINICON'" in names, preset + ": group icon MAINICON", names.strip())
+    with tempfile.TemporaryDirectory() as tmp:
+        ico = os.path.join(tmp, "main.ico")
+        with open(ico, "wb") as f:
+            f.write(subprocess.run(["wrestool", "-x", "--type=14", "--name=MAINICON", exe], capture_output=True).stdout)
+        listing = subprocess.run(["icotool", "-l", ico], capture_output=True, text=True).stdout.splitlines()
+    first = listing[0] if listing else ""
+    check("--width=32 --height=32 --bit-depth=4" in first, preset + ": MAINICON's first image is 32 x 32 in 16 colours",
+          first)
+
+
+def check_manifest(preset, exe):
+    text = resource(exe, 24, 1).decode("utf-8", "replace")
+    check('name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' in text.replace("\n", " ").replace("  ", " ")
+          or re.search(r'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"', text) is not None,
+          preset + ": manifest asks for common controls 6")
+    check("PerMonitorV2" in text and "true/pm" in text, preset + ": manifest declares per-monitor DPI awareness")
+
+
+def check_build(preset, objdump, file_format, magic):
+    exe = os.path.join(SOURCE, "build-" + preset, "Corvanel.exe")
+    if not check(os.path.isfile(exe), preset + ": %s is built" % exe,
+                 "missing: cmake --preset %s && cmake --build --preset %s" % (preset, preset)):
+        return
+    headers = subprocess.run([objdump, "-p", exe], capture_output=True, text=True).stdout
+    check("file format " + file_format in headers, preset + ": format " + file_format)
+    check(re.search(r"^Magic\s+" + magic, headers, re.M) is not None, preset + ": optional header magic " + magic)
+    check(re.search(r"^Subsystem\s+00000002", headers, re.M) is not None, preset + ": GUI subsystem")
+    dlls = sorted({d.lower() for d in re.findall(r"DLL Name: (\S+)", headers)})
+    check(bool(dlls) and set(dlls) <= SYSTEM_DLLS, preset + ": imports only system DLLs", ", ".join(dlls))
+    size = os.path.getsize(exe)
+    print("     %s: %d bytes" % (exe, size))
+    check(size < MAX_BYTES, preset + ": smaller than 1.5 MB", "%d bytes" % size)
+    check_icon(preset, exe)
+    check_version(preset, exe)
+    check_manifest(preset, exe)
+
+
+def main():
+    for build in BUILDS:
+        check_build(*build)
+    print("pe_check: " + ("passed" if not failures else "%d failed" % len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
