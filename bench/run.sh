@@ -11,13 +11,16 @@ bench=$build/corvanel-bench
 [ -x "$bench" ] || { echo "run.sh: $bench: not built (cmake --build $build --target corvanel-bench)" >&2; exit 1; }
 csv=$(mktemp)
 trap 'rm -f "$csv"' EXIT
-"$bench" --benchmark_repetitions=5 --benchmark_out="$csv" --benchmark_out_format=csv "$@"
-# Medians in nanoseconds of real time, whatever unit each was reported in.
+# Repetitions interleaved at random, so a busy spell of the machine does not
+# land on one benchmark alone.
+"$bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_out="$csv" --benchmark_out_format=csv "$@"
+# Medians in nanoseconds of CPU time (a busy machine stretches real time
+# more), whatever unit each was reported in.
 awk -F, '
   $1 ~ /_median"$/ {
     name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
     scale = ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : ($5 == "s") ? 1e9 : 1
-    t[name] = $3 * scale
+    t[name] = $4 * scale
   }
   END {
     if (!("BM_SurfaceMemcpy" in t) || t["BM_SurfaceMemcpy"] <= 0) { print "run.sh: no memcpy median"; exit 1 }
