@@ -2,8 +2,9 @@
 # CPU use of Corvanel.exe under Wine, side by side with win32-baseline.exe
 # (a plain Win32 program that repaints a 320 x 320 DIB every 1000 ms), both
 # running at once on one Xvfb display with openbox for the same minute.
-# Prints each program's CPU time per minute, from /proc/PID/stat (user +
-# system, every thread), and the shared wineserver's.
+# Prints each program's CPU time per minute, from the scheduler's count of
+# time on a CPU (/proc/PID/task/*/schedstat, every thread, nanoseconds),
+# and that of the prefix's wineserver, which both share.
 #
 #   bench/win32_cpu.sh [64|32] [SECONDS]
 #
@@ -58,18 +59,25 @@ baseline=$!
 pids+=($baseline)
 sleep 8  # start-up is not what is measured
 
-# utime + stime of a process, in clock ticks.
-cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-server=$(pgrep -n -x wineserver || pgrep -n wineserver64 || true)
+# Time on a CPU of every thread of a process, in nanoseconds.
+cpu() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.0f", ns }'; }
+# This prefix's wineserver works in a directory named after the prefix's
+# device and inode; other prefixes' servers may be running too.
+server_dir=server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")
+server=
+for pid in $(pgrep wineserver); do
+  case "$(readlink "/proc/$pid/cwd")" in */"$server_dir") server=$pid ;; esac
+done
 c0=$(cpu "$clock"); b0=$(cpu "$baseline"); s0=$([ -n "$server" ] && cpu "$server" || echo 0)
 sleep "$seconds"
 c1=$(cpu "$clock"); b1=$(cpu "$baseline"); s1=$([ -n "$server" ] && cpu "$server" || echo 0)
-hz=$(getconf CLK_TCK)
 
-per_minute() {  # ticks over the run -> "N ms CPU per minute (P %)"
-  awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { ms = t * 1000 / hz * 60 / s; printf "%7.0f ms CPU per minute (%.2f %% of one core)", ms, ms / 600 }'
+per_minute() {  # nanoseconds at the start and the end -> "N ms CPU per minute (P %)"
+  awk -v a="$1" -v b="$2" -v s="$seconds" 'BEGIN { ms = (b - a) / 1e6 * 60 / s; printf "%8.1f ms CPU per minute (%.3f %% of one core)", ms, ms / 600 }'
 }
 echo "win32_cpu: $bits-bit, both under Wine on one display, ${seconds} s"
-echo "  Corvanel.exe        $(per_minute $((c1 - c0)))"
-echo "  win32-baseline.exe  $(per_minute $((b1 - b0)))"
-echo "  wineserver (shared) $(per_minute $((s1 - s0)))"
+echo "  Corvanel.exe        $(per_minute "$c0" "$c1")"
+echo "  win32-baseline.exe  $(per_minute "$b0" "$b1")"
+if [ -n "$server" ]; then
+  echo "  wineserver (shared) $(per_minute "$s0" "$s1")"
+fi

@@ -493,6 +493,30 @@ def test_window(s):
           "matched %s" % sorted(seen))
     s.close_clock()
 
+    # Ten times faster, the seconds roll over twice in a few real seconds:
+    # the label goes, and the face shows again where it was. No hand reaches
+    # that strip, so any frame's pixels there are the face's.
+    s.wineserver("-k")
+    s.start_clock("@2026-01-01 10:08:50 x10")
+    hidden = None
+    for _ in range(40):
+        time.sleep(1)
+        rep = s.refresh_report()
+        if rep.get("label_visible") == "0":
+            hidden = rep
+            break
+    if check(hidden is not None, "the label goes at the second rollover of the seconds after the activation"):
+        time.sleep(1.5)
+        x, y, w, h = numbers(hidden["client"])
+        strip = label_mask(hidden)
+        shot = s.screenshot("label-gone")
+        actual = read_rgb(shot, (x + strip[0], y + strip[1], strip[2] - strip[0], strip[3] - strip[1]))
+        face = os.path.join(WORK, "still-320x320-expected.bmp")
+        expected = read_rgb(face, (strip[0], strip[1], strip[2] - strip[0], strip[3] - strip[1]))
+        ok, detail = compare_frames(actual, expected, [], "label-gone")
+        check(ok, "where the label was, the screen shows the face again", detail)
+    s.close_clock()
+
 
 # --- site -------------------------------------------------------------------------------
 
