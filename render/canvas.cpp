@@ -18,6 +18,7 @@ using raster::Point64;
 // height is below about 8000 pixels) are drawn; larger ones are refused,
 // so the outline fits in a fixed scratch array on the stack.
 constexpr size_t kMaxEllipseQuadrant = 4096;
+constexpr size_t kSmallEllipseQuadrant = 128;
 constexpr int64_t kMaxEllipseSides = 8000;
 
 Point64 Widen(Point p) { return {p.x, p.y}; }
@@ -84,6 +85,20 @@ void BoxShape(const Painter& pen, const Painter& brush, Rect box, int32_t width)
   Outline(pen, SpanPoints(corners), width);
 }
 
+// A larger-than-three-pixel ellipse, its first quadrant gathered in
+// `scratch`; false, having drawn nothing, when the quadrant does not fit.
+bool EllipseWithin(const Painter& pen, const Painter& brush, Rect box, int32_t width, std::span<Point> scratch) {
+  const int quadrant = raster::EllipseQuadrant(box.Width(), box.Height(), scratch);
+  if (quadrant < 0) return false;
+  // The brush fills the elliptic region of the box grown by one pixel to
+  // the right and down, and the outline is drawn over it.
+  raster::FillRoundRectRegion(brush, box.left, box.top, int64_t{box.right} + 1, int64_t{box.bottom} + 1,
+                              box.Width(), box.Height());
+  const raster::EllipseOutline outline(scratch.first(static_cast<size_t>(quadrant)), box);
+  Outline(pen, OutlinePoints(outline), width);
+  return true;
+}
+
 }  // namespace
 
 Rect Canvas::VisibleClip() const { return Intersect(clip_, target_->Bounds()); }
@@ -103,11 +118,9 @@ void Canvas::LineTo(int32_t x, int32_t y) {
 void Canvas::Polygon(std::span<const Point> points) {
   if (points.size() < 2 || points.size() > static_cast<size_t>(raster::kMaxPolygonPoints)) return;
   const Rect clip = VisibleClip();
-  std::array<Point64, raster::kMaxPolygonPoints> wide;
-  std::transform(points.begin(), points.end(), wide.begin(), Widen);
   // The brush goes first and the outline over it, so where they meet the
   // pen shows.
-  raster::FillPolygonAlternate(Painter(*target_, clip, brushColour_), std::span(wide.data(), points.size()));
+  raster::FillPolygonAlternate(Painter(*target_, clip, brushColour_), points);
   Outline(Painter(*target_, clip, penColour_), SpanPoints(points), PenPixels(penWidth_));
 }
 
@@ -124,15 +137,12 @@ void Canvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     BoxShape(pen, brush, box, width);
     return;
   }
-  std::array<Point, kMaxEllipseQuadrant> scratch;
-  const int quadrant = raster::EllipseQuadrant(box.Width(), box.Height(), scratch);
-  if (quadrant < 0) return;
-  // The brush fills the elliptic region of the box grown by one pixel to
-  // the right and down, and the outline is drawn over it.
-  raster::FillRoundRectRegion(brush, box.left, box.top, int64_t{box.right} + 1, int64_t{box.bottom} + 1,
-                              box.Width(), box.Height());
-  const raster::EllipseOutline outline(std::span(scratch.data(), static_cast<size_t>(quadrant)), box);
-  Outline(pen, OutlinePoints(outline), width);
+  // Most ellipses fit the small scratch array, which is quicker to set up;
+  // the large one is only for boxes that overflow it.
+  std::array<Point, kSmallEllipseQuadrant> small;
+  if (EllipseWithin(pen, brush, box, width, small)) return;
+  std::array<Point, kMaxEllipseQuadrant> large;
+  EllipseWithin(pen, brush, box, width, large);
 }
 
 void Canvas::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const Surface& source, int32_t sourceX,

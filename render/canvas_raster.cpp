@@ -16,6 +16,23 @@ __extension__ typedef __int128 Wide;
 int32_t Narrow(int64_t v) { return static_cast<int32_t>(v); }
 int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
 
+// Values below 2^30 keep twice the product of two of them, plus a few such
+// sums, inside 64 bits; the closed forms take the 128-bit path only for
+// distances and step counts beyond that, i.e. for far coordinates.
+constexpr int64_t kNarrowLimit = int64_t{1} << 30;
+bool FitsNarrow(int64_t a, int64_t b) { return Abs(a) < kNarrowLimit && Abs(b) < kNarrowLimit; }
+
+// Quotients by a positive divisor, rounded up or down whatever the
+// dividend's sign (C's division truncates towards zero instead).
+template <typename T>
+T CeilDiv(T top, T below) {
+  return top >= 0 ? (top + below - 1) / below : -((-top) / below);
+}
+template <typename T>
+T FloorDiv(T top, T below) {
+  return top >= 0 ? top / below : -((-top + below - 1) / below);
+}
+
 // The reference numbers a slanted line's octant clockwise from the +x axis
 // (y grows downwards); a tie between |dx| and |dy| goes to the y-major octant.
 int LineOctant(int64_t dx, int64_t dy) {
@@ -62,6 +79,14 @@ void PaintRoundCap(const Painter& painter, Point64 at, int32_t width) {
 // One straight piece of a wide pen; false when it has no length.
 bool PaintWideSegment(const Painter& painter, Point64 p1, Point64 p2, int64_t dx, int64_t dy, int32_t width) {
   if (dx == 0 && dy == 0) return false;
+  // The body reaches at most (width + 1) / 2 + 1 past the points on any
+  // side; a segment that far off the clip paints nothing.
+  const Rect clip = painter.Clip();
+  const int64_t reach = width + 1;
+  if (std::max(p1.x, p2.x) + reach <= clip.left || std::min(p1.x, p2.x) - reach >= clip.right ||
+      std::max(p1.y, p2.y) + reach <= clip.top || std::min(p1.y, p2.y) - reach >= clip.bottom) {
+    return true;
+  }
   // A level or upright segment is a plain rectangle `width` thick with
   // width / 2 of it above (or left of) the points; it stops at the points
   // and the caps round it off.
@@ -100,30 +125,38 @@ bool PaintWideSegment(const Painter& painter, Point64 p1, Point64 p2, int64_t dx
 }  // namespace
 
 int64_t BresenhamWalk::MinorAt(int64_t m) const {
-  const Wide top = Wide{2} * m * minor + bias - major;
-  const Wide below = Wide{2} * major;
-  return static_cast<int64_t>(top >= 0 ? (top + below - 1) / below : -((-top) / below));
+  if (FitsNarrow(m, major)) return CeilDiv(2 * m * minor + bias - major, 2 * major);
+  return static_cast<int64_t>(CeilDiv(Wide{2} * m * minor + bias - major, Wide{2} * major));
 }
 
 int64_t BresenhamWalk::LastMajorAt(int64_t k) const {
-  const Wide top = Wide{2} * k * major + major - bias;
-  const Wide below = Wide{2} * minor;
-  return static_cast<int64_t>(top >= 0 ? top / below : -((-top + below - 1) / below));
+  if (FitsNarrow(k, major)) return FloorDiv(2 * k * major + major - bias, 2 * minor);
+  return static_cast<int64_t>(FloorDiv(Wide{2} * k * major + major - bias, Wide{2} * minor));
 }
 
-void Painter::Span(int64_t y, int64_t x0, int64_t x1) const {
-  if (y < clip_.top || y >= clip_.bottom) return;
-  x0 = std::max<int64_t>(x0, clip_.left);
-  x1 = std::min<int64_t>(x1, clip_.right);
-  if (x0 >= x1) return;
-  Pixel* row = target_->Row(Narrow(y));
-  std::fill(row + x0, row + x1, colour_);
+BresenhamStepper::BresenhamStepper(const BresenhamWalk& walk, int64_t m)
+    : minor_(walk.MinorAt(m)),
+      bias_(walk.bias),
+      straight_(2 * walk.minor),
+      sideways_(2 * walk.minor - 2 * walk.major) {
+  // The error term at pixel m after minor_ sideways steps; it is small
+  // whatever m is, only its two products may need the wide path.
+  if (FitsNarrow(m, walk.major)) {
+    err_ = 2 * walk.minor * (m + 1) - walk.major - 2 * walk.major * minor_;
+  } else {
+    err_ = static_cast<int64_t>(Wide{2} * walk.minor * (m + 1) - walk.major - Wide{2} * walk.major * minor_);
+  }
 }
 
 void Painter::Fill(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
   top = std::max<int64_t>(top, clip_.top);
   bottom = std::min<int64_t>(bottom, clip_.bottom);
-  for (int64_t y = top; y < bottom; ++y) Span(y, left, right);
+  left = std::max<int64_t>(left, clip_.left);
+  right = std::min<int64_t>(right, clip_.right);
+  for (int64_t y = top; y < bottom && left < right; ++y) {
+    Pixel* row = target_->Row(Narrow(y));
+    for (int64_t x = left; x < right; ++x) row[x] = colour_;
+  }
 }
 
 Point64 CropFarPoint(Point64 p) {
@@ -155,17 +188,35 @@ void CosmeticLine(const Painter& painter, Point64 from, Point64 to) {
                            LineBias(octant)};
   if (walk.major == 0) return;
   const Rect clip = painter.Clip();
-  // Only the steps whose major coordinate is inside the clip are walked;
-  // the closed form gives each one's minor coordinate.
-  const auto [first, end] = xMajor ? StepsInside(from.x, xStep, clip.left, clip.right, walk.major)
-                                   : StepsInside(from.y, yStep, clip.top, clip.bottom, walk.major);
+  // Only the steps inside the clip are walked: those whose major
+  // coordinate is inside, and of them those whose sideways count puts the
+  // minor coordinate inside. The closed forms find both ends, the stepper
+  // walks between them.
+  const int64_t fromMajor = xMajor ? from.x : from.y;
+  const int64_t fromMinor = xMajor ? from.y : from.x;
+  const int64_t majorStep = xMajor ? xStep : yStep;
+  const int64_t minorStep = xMajor ? yStep : xStep;
+  auto [first, end] = xMajor ? StepsInside(from.x, xStep, clip.left, clip.right, walk.major)
+                             : StepsInside(from.y, yStep, clip.top, clip.bottom, walk.major);
+  const auto [minorFirst, minorEnd] = xMajor ? StepsInside(from.y, yStep, clip.top, clip.bottom, walk.minor + 1)
+                                             : StepsInside(from.x, xStep, clip.left, clip.right, walk.minor + 1);
+  if (first >= end || minorFirst >= minorEnd) return;
+  if (minorFirst > 0) first = std::max(first, walk.LastMajorAt(minorFirst - 1) + 1);
+  if (minorEnd <= walk.minor) end = std::min(end, walk.LastMajorAt(minorEnd - 1) + 1);
+  if (first >= end) return;
+  BresenhamStepper stepper(walk, first);
+  const int64_t stride = painter.Stride();
+  const int64_t majorCoord = fromMajor + first * majorStep;
+  const int64_t minorCoord = fromMinor + stepper.Minor() * minorStep;
+  int64_t at = xMajor ? minorCoord * stride + majorCoord : majorCoord * stride + minorCoord;
+  const int64_t majorDelta = xMajor ? majorStep : majorStep * stride;
+  const int64_t minorDelta = xMajor ? minorStep * stride : minorStep;
+  Pixel* const pixels = painter.Pixels();
+  const Pixel colour = painter.Colour();
   for (int64_t m = first; m < end; ++m) {
-    const int64_t n = walk.MinorAt(m);
-    if (xMajor) {
-      painter.Dot(from.x + m * xStep, from.y + n * yStep);
-    } else {
-      painter.Dot(from.x + n * xStep, from.y + m * yStep);
-    }
+    pixels[at] = colour;
+    at += majorDelta;
+    if (stepper.Next()) at += minorDelta;
   }
 }
 
@@ -173,52 +224,105 @@ int64_t EdgeCrossing(Point64 top, Point64 bottom, int64_t k) {
   const int64_t dy = bottom.y - top.y;
   const int64_t dx = bottom.x - top.x;
   const int64_t whole = dx / dy;  // truncated towards zero, as C divides
-  const Wide rest = dx - whole * dy;
-  if (dx >= 0) {
-    return top.x + whole * k + static_cast<int64_t>((rest * k + dy - 1) / dy);
+  const int64_t rest = dx - whole * dy;
+  if (FitsNarrow(rest, k)) {
+    if (dx >= 0) return top.x + whole * k + (rest * k + dy - 1) / dy;
+    return top.x + whole * k - (-rest * k) / dy;
   }
-  return top.x + whole * k - static_cast<int64_t>((-rest * k) / dy);
+  if (dx >= 0) return top.x + whole * k + static_cast<int64_t>((Wide{rest} * k + dy - 1) / dy);
+  return top.x + whole * k - static_cast<int64_t>((-Wide{rest} * k) / dy);
 }
 
-void FillPolygonAlternate(const Painter& painter, std::span<const Point64> points) {
+EdgeStepper::EdgeStepper(Point64 top, Point64 bottom, int64_t k) {
+  dy_ = bottom.y - top.y;
+  const int64_t dx = bottom.x - top.x;
+  whole_ = dx / dy_;
+  fraction_ = Abs(dx - whole_ * dy_);
+  int64_t carried = 0;
+  if (FitsNarrow(fraction_, k)) {
+    carried = fraction_ * k / dy_;
+    rest_ = fraction_ * k % dy_;
+  } else {
+    carried = static_cast<int64_t>(Wide{fraction_} * k / dy_);
+    rest_ = static_cast<int64_t>(Wide{fraction_} * k % dy_);
+  }
+  roundUp_ = dx >= 0;
+  carry_ = roundUp_ ? 1 : -1;
+  x_ = top.x + whole_ * k + carry_ * carried;
+}
+
+namespace {
+
+// A row of the watch's shapes meets two to four edges, where a plain
+// insertion sort is quickest.
+void SortCrossings(int64_t* crossings, size_t count) {
+  for (size_t i = 1; i < count; ++i) {
+    const int64_t v = crossings[i];
+    size_t j = i;
+    for (; j > 0 && crossings[j - 1] > v; --j) crossings[j] = crossings[j - 1];
+    crossings[j] = v;
+  }
+}
+
+template <typename P>
+void FillAlternate(const Painter& painter, std::span<const P> points) {
   if (points.size() < 2 || points.size() > static_cast<size_t>(kMaxPolygonPoints)) return;
+  // An edge is stepped only over its rows inside the clip, starting at the
+  // first of them.
   struct Edge {
-    Point64 top, bottom;
+    EdgeStepper step;
+    int64_t firstRow;
+    int64_t endRow;
   };
   std::array<Edge, kMaxPolygonPoints> edges;
   size_t edgeCount = 0;
+  const Rect clip = painter.Clip();
   int64_t rowsBegin = INT64_MAX;
   int64_t rowsEnd = INT64_MIN;
-  Point64 previous = points.back();
-  for (const Point64 current : points) {
+  Point64 previous{points.back().x, points.back().y};
+  for (const P& p : points) {
+    const Point64 current{p.x, p.y};
     // Horizontal edges never cross a row; the lower end of an edge is not on it.
     if (current.y != previous.y) {
-      const Edge edge = previous.y > current.y ? Edge{current, previous} : Edge{previous, current};
-      edges[edgeCount++] = edge;
-      rowsBegin = std::min(rowsBegin, edge.top.y);
-      rowsEnd = std::max(rowsEnd, edge.bottom.y);
+      const Point64 top = previous.y > current.y ? current : previous;
+      const Point64 bottom = previous.y > current.y ? previous : current;
+      const int64_t firstRow = std::max<int64_t>(top.y, clip.top);
+      const int64_t endRow = std::min<int64_t>(bottom.y, clip.bottom);
+      if (firstRow < endRow) {
+        edges[edgeCount++] = Edge{EdgeStepper(top, bottom, firstRow - top.y), firstRow, endRow};
+        rowsBegin = std::min(rowsBegin, firstRow);
+        rowsEnd = std::max(rowsEnd, endRow);
+      }
     }
     previous = current;
   }
-  const Rect clip = painter.Clip();
-  rowsBegin = std::max<int64_t>(rowsBegin, clip.top);
-  rowsEnd = std::min<int64_t>(rowsEnd, clip.bottom);
   std::array<int64_t, kMaxPolygonPoints> crossings;
   for (int64_t y = rowsBegin; y < rowsEnd; ++y) {
     size_t count = 0;
     for (size_t i = 0; i < edgeCount; ++i) {
-      const Edge& e = edges[i];
-      if (y >= e.top.y && y < e.bottom.y) crossings[count++] = EdgeCrossing(e.top, e.bottom, y - e.top.y);
+      Edge& e = edges[i];
+      if (y < e.firstRow || y >= e.endRow) continue;
+      crossings[count++] = e.step.Crossing();
+      e.step.Next();
     }
-    std::sort(crossings.begin(), crossings.begin() + static_cast<std::ptrdiff_t>(count));
+    SortCrossings(crossings.data(), count);
     for (size_t i = 0; i + 1 < count; i += 2) painter.Span(y, crossings[i], crossings[i + 1]);
   }
 }
+
+}  // namespace
+
+void FillPolygonAlternate(const Painter& painter, std::span<const Point64> points) { FillAlternate(painter, points); }
+
+void FillPolygonAlternate(const Painter& painter, std::span<const Point> points) { FillAlternate(painter, points); }
 
 void FillRoundRectRegion(const Painter& painter, int64_t left, int64_t top, int64_t right, int64_t bottom,
                          int64_t ellipseWidth, int64_t ellipseHeight) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
+  // Every row lies inside the box, so a box off the clip paints nothing.
+  const Rect clip = painter.Clip();
+  if (right <= clip.left || left >= clip.right || bottom <= clip.top || top >= clip.bottom) return;
   // The region leaves out the box's last column and row.
   --right;
   --bottom;

@@ -21,18 +21,38 @@ struct Point64 {
 };
 
 // Writes one colour into a surface, never outside `clip` (which must lie
-// inside the surface). Every primitive paints through one of these.
+// inside the surface). Every primitive paints through one of these; each
+// call clips once, so a run costs one test however long it is.
 class Painter {
  public:
   Painter(Surface& target, Rect clip, Pixel colour) : target_(&target), clip_(clip), colour_(colour) {}
   // The pixels x0 <= x < x1 of row y.
-  void Span(int64_t y, int64_t x0, int64_t x1) const;
+  void Span(int64_t y, int64_t x0, int64_t x1) const {
+    if (y < clip_.top || y >= clip_.bottom) return;
+    SpanInRow(y, x0, x1);
+  }
   // The pixels left <= x < right, top <= y < bottom.
   void Fill(int64_t left, int64_t top, int64_t right, int64_t bottom) const;
-  void Dot(int64_t x, int64_t y) const { Span(y, x, x + 1); }
+  void Dot(int64_t x, int64_t y) const {
+    if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
+    target_->Row(static_cast<int32_t>(y))[x] = colour_;
+  }
   Rect Clip() const { return clip_; }
+  // For walks that step through the pixels themselves: pixel (x, y) is
+  // Pixels()[y * Stride() + x]. Only pixels inside Clip() may be written.
+  Pixel* Pixels() const { return target_->Pixels().data(); }
+  int64_t Stride() const { return target_->Width(); }
+  Pixel Colour() const { return colour_; }
 
  private:
+  // Row y is known to be inside the clip.
+  void SpanInRow(int64_t y, int64_t x0, int64_t x1) const {
+    if (x0 < clip_.left) x0 = clip_.left;
+    if (x1 > clip_.right) x1 = clip_.right;
+    Pixel* row = target_->Row(static_cast<int32_t>(y));
+    for (int64_t x = x0; x < x1; ++x) row[x] = colour_;
+  }
+
   Surface* target_;
   Rect clip_;
   Pixel colour_;
@@ -52,6 +72,33 @@ struct BresenhamWalk {
   int64_t LastMajorAt(int64_t k) const;
 };
 
+// The same walk stepped pixel by pixel from any step `m`: the closed form
+// places the start once, and from there the error term decides each
+// sideways step, in 64 bits whatever the start.
+class BresenhamStepper {
+ public:
+  BresenhamStepper(const BresenhamWalk& walk, int64_t m);
+  // Sideways steps taken before the current pixel.
+  int64_t Minor() const { return minor_; }
+  // Moves to the next pixel; true when that moves sideways too.
+  bool Next() {
+    if (err_ + bias_ > 0) {
+      err_ += sideways_;
+      ++minor_;
+      return true;
+    }
+    err_ += straight_;
+    return false;
+  }
+
+ private:
+  int64_t minor_;
+  int64_t err_;  // between -2 major and 2 minor, whatever the step
+  int64_t bias_;
+  int64_t straight_;
+  int64_t sideways_;
+};
+
 // Cuts coordinates far beyond any surface down to an eighth, as the
 // reference does before it steps a slanted line, so its error terms fit in
 // 32 bits. Only points at or beyond 2^28 on either axis are touched.
@@ -65,12 +112,40 @@ void CosmeticLine(const Painter& painter, Point64 from, Point64 to);
 // its left pixel but not its right. Up to kMaxPolygonPoints vertices.
 constexpr int kMaxPolygonPoints = 64;
 void FillPolygonAlternate(const Painter& painter, std::span<const Point64> points);
+void FillPolygonAlternate(const Painter& painter, std::span<const Point> points);
 
 // Where a polygon edge from `top` down to `bottom` (top.y < bottom.y)
 // crosses the row `k` rows below its top, as the region scan converter
 // steps it: the crossing moves right by ceil and left by floor of the
 // exact slope times k.
 int64_t EdgeCrossing(Point64 top, Point64 bottom, int64_t k);
+
+// The same crossings row after row, from the row `k` rows below the top:
+// the closed form places the first, and from there the whole part of the
+// slope and a remainder carried over the rows give each next one.
+class EdgeStepper {
+ public:
+  EdgeStepper() = default;  // unset, for scratch arrays; assign before use
+  EdgeStepper(Point64 top, Point64 bottom, int64_t k);
+  int64_t Crossing() const { return x_ + (roundUp_ && rest_ > 0 ? 1 : 0); }
+  void Next() {
+    x_ += whole_;
+    rest_ += fraction_;
+    if (rest_ >= dy_) {
+      rest_ -= dy_;
+      x_ += carry_;
+    }
+  }
+
+ private:
+  int64_t x_;         // the crossing with the fraction rounded towards the top's x
+  int64_t whole_;     // the slope truncated towards zero
+  int64_t fraction_;  // |dx| - |whole| dy, what the truncation dropped
+  int64_t rest_;      // the dropped fraction so far, over dy, in [0, dy)
+  int64_t dy_;
+  int64_t carry_;     // +1 or -1, the way the crossing moves
+  bool roundUp_;      // right-going edges round a partial pixel up
+};
 
 // The rows of the reference's rounded-rectangle region (and so of its
 // elliptic region), painted span by span. Rows the reference leaves

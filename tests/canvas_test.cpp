@@ -88,6 +88,58 @@ TEST(CanvasRaster, EdgeCrossingMatchesSteppedEdge) {
   }
 }
 
+// A clipped walk places its first pixel by the closed forms and steps from
+// there; from any start, and for far coordinates (where the closed forms
+// take their 128-bit path, partly across the 2^30 line where the 64-bit
+// path stops), every later step must match the closed form.
+TEST(CanvasRaster, SteppingFromAMidWayStartMatchesTheClosedForms) {
+  auto checkWalk = [](const raster::BresenhamWalk& walk, int64_t start, int64_t steps) {
+    raster::BresenhamStepper stepper(walk, start);
+    for (int64_t m = start; m < start + steps; ++m) {
+      ASSERT_EQ(stepper.Minor(), walk.MinorAt(m))
+          << walk.major << " " << walk.minor << " " << walk.bias << " from " << start << " at " << m;
+      stepper.Next();
+    }
+  };
+  for (int64_t major = 1; major <= 24; ++major) {
+    for (int64_t minor = 0; minor <= major; ++minor) {
+      for (const int64_t bias : {int64_t{0}, int64_t{1}, minor - major}) {
+        if (bias <= -major) continue;
+        for (int64_t start = 0; start < major; ++start) checkWalk({major, minor, bias}, start, major - start);
+      }
+    }
+  }
+  constexpr int64_t kFar = int64_t{1} << 32;
+  constexpr int64_t kLine = int64_t{1} << 30;
+  const raster::BresenhamWalk farWalks[] = {
+      {kFar - 1, kFar / 3 + 7, 0}, {kFar - 1, kFar - 2, 1}, {kLine + 9, 1, 0}, {kLine + 9, kLine - 3, 12 - kLine}};
+  for (const raster::BresenhamWalk& walk : farWalks) {
+    for (const int64_t start : {int64_t{0}, kLine - 40, walk.major / 2 + 3, walk.major - 60}) checkWalk(walk, start, 60);
+  }
+
+  auto checkEdge = [](Point64 top, Point64 bottom, int64_t start, int64_t steps) {
+    raster::EdgeStepper stepper(top, bottom, start);
+    for (int64_t k = start; k < start + steps; ++k) {
+      ASSERT_EQ(stepper.Crossing(), raster::EdgeCrossing(top, bottom, k))
+          << "(" << top.x << "," << top.y << ")-(" << bottom.x << "," << bottom.y << ") from " << start << " row " << k;
+      stepper.Next();
+    }
+  };
+  for (int64_t dy = 1; dy <= 25; ++dy) {
+    for (int64_t dx = -60; dx <= 60; ++dx) {
+      for (int64_t start = 0; start < dy; ++start) checkEdge({7, 3}, {7 + dx, 3 + dy}, start, dy - start);
+    }
+  }
+  const Point64 farEdges[][2] = {{{-kFar / 2, -kFar / 2}, {kFar / 2 - 1, kFar / 2 - 3}},
+                                 {{kFar / 2, -kFar / 2}, {-kFar / 2 + 5, kFar / 2 - 1}},
+                                 {{3, -kLine}, {kFar, kLine + 77}},
+                                 {{0, 0}, {-(kLine + 1), kLine + 40}}};
+  for (const auto& [top, bottom] : farEdges) {
+    const int64_t dy = bottom.y - top.y;
+    for (const int64_t start : {int64_t{0}, kLine - 30, dy / 2 + 1, dy - 60}) checkEdge(top, bottom, start, 60);
+  }
+}
+
 // Triangles fanned around the centre of a polygon star-shaped about it
 // cover every pixel of the polygon's fill exactly once and nothing else:
 // an edge shared by neighbours gives its pixels to exactly one side.
