@@ -343,7 +343,8 @@ LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       OnPaint();
       return 0;
     case WM_SETCURSOR:
-      if (OnSetCursor()) return TRUE;
+      handCursor_ = OnSetCursor();
+      if (handCursor_) return TRUE;
       break;
     case WM_LBUTTONDOWN: {
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -553,6 +554,7 @@ void WatchWindow::WriteTestReport() const {
   line("label_font", Narrow(font.lfFaceName) + " " + number(font.lfHeight) + " " + number(font.lfWeight) + " " +
                          number(font.lfUnderline));
   line("timer", timerEnabled_ ? "1" : "0");
+  line("cursor_hand", handCursor_ ? "1" : "0");
 
   // Whole or not at all: the test reads the file as soon as it appears.
   const std::wstring temp = *testReport_ + L".tmp";

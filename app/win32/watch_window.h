@@ -102,6 +102,7 @@ class WatchWindow final : public WatchHost {
   HFONT labelFont_ = nullptr;
   RECT labelRect_{};
   bool labelPressed_ = false;
+  bool handCursor_ = false;  // the last WM_SETCURSOR over the client set the hand
 
   bool showingError_ = false;
   // Set only for the Wine tests: a file the window describes itself in.

@@ -613,9 +613,17 @@ def test_site(s):
     check(read_box(s, "Corvanel") is None if opened else True, "no failure box when the browser starts")
     os.remove(record) if os.path.exists(record) else None
 
-    # A click on the face beside the label opens nothing.
+    # The hand cursor over the label only.
     x, y, _, _ = numbers(report["client"])
+    l, t, r, b = label_mask(report)
+    s.xdo("mousemove", str(x + (l + r) // 2), str(y + (t + b) // 2))
+    time.sleep(0.5)
+    check(s.refresh_report().get("cursor_hand") == "1", "the cursor is the hand over the label")
     s.xdo("mousemove", str(x + 250), str(y + 60))
+    time.sleep(0.5)
+    check(s.refresh_report().get("cursor_hand") == "0", "the cursor is the arrow over the face")
+
+    # A click on the face beside the label opens nothing.
     s.xdo("click", "1")
     check(wait_file(record, 3) is None, "a click on the face opens nothing")
     click_label(s, report)
