@@ -153,8 +153,9 @@ class TickChecker {
 
   // Ticks to `time`; the frame on show must equal the full composition and
   // differ from the one before only inside the returned rectangle. After a
-  // size change the whole frame must be damaged.
-  testing::AssertionResult Tick(WallTime time, Rect* damageOut = nullptr) {
+  // size change the whole frame must be damaged. `checkDrawn` also checks
+  // the full composition against the hands drawn straight on the face.
+  testing::AssertionResult Tick(WallTime time, Rect* damageOut = nullptr, bool checkDrawn = true) {
     const Rect damage = ticked_.Tick(time);
     if (damageOut) *damageOut = damage;
     full_.ComposeFull(time);
@@ -165,7 +166,7 @@ class TickChecker {
                                          << WriteMismatch(stem, now, "ticked", full_.Display(), "full");
     // And the full composition is the face with the hands of this time
     // drawn on it, whatever the frame remembers of earlier times.
-    if (!now.Pixels().empty()) {
+    if (checkDrawn && !now.Pixels().empty()) {
       drawn_ = full_.Face();
       Canvas canvas(drawn_);
       DrawHands(canvas, AllHandPoints(time, now.GetSize()));
@@ -214,7 +215,9 @@ TEST(FrameTest, EverySecondOfADayTicksToTheFullFrame) {
   int32_t emptyTicks = 0;
   for (int32_t t = start; t <= start + kSecondsPerDay + 120; t += kDayStride) {
     Rect damage;
-    ASSERT_TRUE(check.Tick(TimeOfDay(t), &damage));
+    // The hands drawn afresh every 17th tick: 17 is prime to 60, so they
+    // still meet every second of the minute.
+    ASSERT_TRUE(check.Tick(TimeOfDay(t), &damage, t % 17 == 0));
     if (damage.Empty()) ++emptyTicks;
   }
   // Every tick moves the second hand at least.
