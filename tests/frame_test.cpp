@@ -226,7 +226,8 @@ TEST(FrameTest, EverySecondOfADayTicksToTheFullFrame) {
 
 // The real face, with its larger picture, through shrinking, a zero
 // height, a single pixel, a narrow tall window and growing past the
-// picture, a minute and a half of successive ticks at each size.
+// picture: at each size a minute and a half of successive ticks, then
+// jumps of 7 min 13 s that take every hand round its dial, stretched.
 TEST(FrameTest, TicksMatchTheFullFrameAcrossSizeChanges) {
   const Surface face = Decode(assets::FaceBmp());
   const Surface face2x = Decode(assets::FaceBmp2x());
@@ -239,6 +240,7 @@ TEST(FrameTest, TicksMatchTheFullFrameAcrossSizeChanges) {
     check.Resize(size);
     EXPECT_EQ(check.Ticked().GetSize(), size);
     for (int32_t i = 0; i < 90; ++i) ASSERT_TRUE(check.Tick(TimeOfDay(t++)));
+    for (int32_t i = 0; i < 200; ++i, t += 433) ASSERT_TRUE(check.Tick(TimeOfDay(t)));
   }
 }
 
