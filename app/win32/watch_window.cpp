@@ -325,7 +325,10 @@ LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_ACTIVATE:
-      if (created_ && LOWORD(wParam) != WA_INACTIVE) watch_.FormActivate();
+      if (created_ && LOWORD(wParam) != WA_INACTIVE) {
+        ++activations_;
+        watch_.FormActivate();
+      }
       break;
     case WM_TIMER:
       if (wParam != kTimerId) break;
@@ -555,6 +558,7 @@ void WatchWindow::WriteTestReport() const {
                          number(font.lfUnderline));
   line("timer", timerEnabled_ ? "1" : "0");
   line("cursor_hand", handCursor_ ? "1" : "0");
+  line("activations", number(activations_));
 
   // Whole or not at all: the test reads the file as soon as it appears.
   const std::wstring temp = *testReport_ + L".tmp";

@@ -105,6 +105,7 @@ class WatchWindow final : public WatchHost {
   bool handCursor_ = false;  // the last WM_SETCURSOR over the client set the hand
 
   bool showingError_ = false;
+  int activations_ = 0;
   // Set only for the Wine tests: a file the window describes itself in.
   std::optional<std::wstring> testReport_;
 };

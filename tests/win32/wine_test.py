@@ -412,6 +412,26 @@ def test_window(s):
     image = check_frame(s, report, "10:08:37", "still-320x320")
     check(white_pixels(image, (l, t, r, b)) > 150, "the label's text is painted white over the face")
 
+    # Another program takes the focus and gives it back: one more activation.
+    before = int(s.refresh_report().get("activations", "0"))
+    check(before >= 1 and report.get("timer") == "1", "the first activation has started the tick",
+          "%d activations, timer %s" % (before, report.get("timer")))
+    other = subprocess.Popen([s.loader, s.require("win32-baseline.exe")], env=s.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    s.processes.append(other)
+    s.inspect("window", "Win32 baseline", "10000")
+    time.sleep(1)
+    s.xdo("search", "--sync", "--name", "^Win32 baseline$", "windowactivate", "--sync")
+    time.sleep(1)
+    s.xdo("windowactivate", "--sync", s.xid)
+    time.sleep(1)
+    after = s.refresh_report()
+    check(int(after.get("activations", "0")) == before + 1 and after.get("timer") == "1",
+          "switching to another program and back activates the window once more",
+          "%d activations, then %s" % (before, after.get("activations")))
+    s.inspect("post", "Win32 baseline", str(WM_CLOSE))
+    other.wait(timeout=20)
+
     # The menu, opened from the keyboard by its mnemonic: look at the shot.
     s.keys("alt+a")
     code, popup = s.inspect("window", "*", "3000", "#32768")
