@@ -85,10 +85,35 @@ class Desktop:
         # clock's tree.
         wm_home = os.path.join(self.tmp, "wm-home")
         os.makedirs(wm_home)
-        self.openbox = subprocess.Popen(
-            ["openbox"], env=self.base_env(HOME=wm_home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wm_log = os.path.join(self.tmp, "openbox.log")
+        with open(self.wm_log, "w") as log:
+            self.openbox = subprocess.Popen(["openbox"], env=self.base_env(HOME=wm_home), stdout=log,
+                                            stderr=subprocess.STDOUT)
         wait_for("openbox", lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
                                                             check=False))
+        # openbox names itself well before it manages windows, and a window
+        # mapped in between stays unframed for good. Probe windows, one after
+        # another, until one gets its frame.
+        deadline = time.monotonic() + 30
+        while not self.probe_framed(wm_home):
+            if time.monotonic() > deadline:
+                self.close()
+                raise AssertionError("openbox frames no window")
+
+    def probe_framed(self, wm_home):
+        probe = subprocess.Popen(["xlogo", "-geometry", "10x10+0+0"], env=self.base_env(HOME=wm_home),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            def framed():
+                ids = self.run("xdotool", "search", "--onlyvisible", "--classname", "xlogo", check=False).split()
+                return ids and "=" in self.run("xprop", "-id", ids[0], "_NET_FRAME_EXTENTS", check=False)
+            wait_for("a framed probe", framed, timeout=1.5)
+            return True
+        except AssertionError:
+            return False
+        finally:
+            probe.terminate()
+            probe.wait(5)
 
     def base_env(self, **extra):
         env = {"PATH": "/usr/bin:/bin", "DISPLAY": self.display, "LANG": "C.UTF-8"}
@@ -223,7 +248,8 @@ class Clock:
         except AssertionError:
             with open(self.log_path) as log:
                 raise AssertionError(f"no window; exit status {self.proc.poll()}, output: {log.read()!r}; "
-                                     f"windows: {desktop.run('xdotool', 'search', '--name', '.', check=False)!r}")
+                                     f"openbox status {desktop.openbox.poll()}, log {open(desktop.wm_log).read()!r}, "
+                                     f"windows: {desktop.run('xwininfo', '-root', '-tree', check=False)!r}")
         # The window is on show once the first tick has painted.
         wait_for("the first ticks", lambda: len(self.readings()) >= 2 if report else True)
         self.initial = self.geometry()

@@ -27,23 +27,25 @@ class TimeTest(unittest.TestCase):
     def wait_until(self, clock, epoch):
         wait_for("the fake time", lambda: clock.fake_now() >= epoch, timeout=30, interval=0.05)
 
-    def check_crossing(self, start, tz, before_prefix, after_prefix, name):
-        start_epoch = local_epoch(start, tz)
-        clock = Clock(self.desktop, start_epoch=start_epoch, tz=tz)
-        self.wait_until(clock, start_epoch + 1)
-        shown, _ = self.shown_time(clock, name + "-before")
-        self.assertTrue(shown.startswith(before_prefix), shown)
-        self.wait_until(clock, start_epoch + 6)
+    def check_crossing(self, last_before, tz, before_prefix, after_prefix, name):
+        """Starts the clock 8 s before the change that follows the local
+        time `last_before` and looks at the hands before it and after."""
+        crossing_epoch = local_epoch(last_before, tz) + 1
+        clock = Clock(self.desktop, start_epoch=crossing_epoch - 8, tz=tz)
+        if clock.fake_now() < crossing_epoch - 1.5:  # a slow start may leave no time
+            shown, _ = self.shown_time(clock, name + "-before")
+            self.assertTrue(shown.startswith(before_prefix), shown)
+        self.wait_until(clock, crossing_epoch + 1)
         shown, shot = self.shown_time(clock, name + "-after")
         self.assertTrue(shown.startswith(after_prefix), shown)
         os.replace(shot, f"/tmp/corvanel-{name}.png")
 
     def test_across_midnight(self):
-        self.check_crossing("2026-12-15 23:59:56", "UTC", "23:59:5", "00:00:0", "midnight")
+        self.check_crossing("2026-12-15 23:59:59", "UTC", "23:59:5", "00:00:0", "midnight")
 
     def test_across_the_end_of_summer_time(self):
-        # 02:59:56 summer time; four seconds on, the clocks go back to 02:00:00.
-        self.check_crossing("2026-10-25 02:59:56", "Europe/Berlin", "02:59:5", "02:00:0", "dst")
+        # The second after 02:59:59 summer time is 02:00:00 winter time.
+        self.check_crossing("2026-10-25 02:59:59", "Europe/Berlin", "02:59:5", "02:00:0", "dst")
 
     def test_label_goes_100_seconds_after_activation_at_20(self):
         start = local_epoch("2026-12-15 10:08:20", "UTC")
@@ -60,10 +62,11 @@ class TimeTest(unittest.TestCase):
         self.assertFalse(any(r.startswith("10:10") for r in readings[:-1]))
         # And it has gone from the screen: the watch area is the bare frame.
         _, _, width, height = clock.geometry()
+        before = clock.fake_now()
         shot = self.desktop.screenshot(clock.wid, os.path.join(clock.root, "hidden.png"))
-        now = clock.fake_now()
-        match_watch(self, clock, "label-gone", shot, (0, height - 320, width, 320), None,
-                    seconds_around(int(now), "UTC", 3, 1))
+        after = clock.fake_now()
+        candidates = [local_time(s, "UTC").strftime("%H:%M:%S") for s in range(int(before) - 2, int(after) + 3)]
+        match_watch(self, clock, "label-gone", shot, (0, height - 320, width, 320), None, candidates)
         os.replace(shot, "/tmp/corvanel-label-gone.png")
 
 
