@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libglib2.0-dev fonts-liberation
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick faketime
   wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils python3
-  desktop-file-utils appstream
+  desktop-file-utils appstream python3 tzdata
 )
 missing=()
 for p in "${packages[@]}"; do
