@@ -1,0 +1,73 @@
+#include "app/qt/application.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include <QMessageBox>
+#include <QTimer>
+
+namespace corvanel::qt {
+namespace {
+
+// A handler that fails, as one of the platform's services might.
+class Thrower final : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) throw std::runtime_error("bmpWork: out of memory");
+    return QObject::event(event);
+  }
+};
+
+TEST(ApplicationTest, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "corvanel";
+  char* argv[] = {name, nullptr};
+  Application application(argc, argv);
+  // No main window here: closing the box must not end the loop.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  Thrower thrower;
+  int boxes = 0;
+  QString title, text;
+  int ticksWhileShown = 0;
+  int ticksAfter = 0;
+  // The user reads the box for a while, then presses OK.
+  QTimer user;
+  user.setInterval(100);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      ++boxes;
+      title = box->windowTitle();
+      text = box->text();
+      box->accept();
+    }
+  });
+  // Stands for the clock's tick, which must go on behind the box and after it.
+  QTimer tick;
+  tick.setInterval(10);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != nullptr) {
+      ++ticksWhileShown;
+    } else if (boxes > 0) {
+      ++ticksAfter;
+    }
+  });
+  user.start();
+  tick.start();
+  // Two failures in a row: the second comes while the first is on show.
+  QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+  QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+  QTimer::singleShot(600, &application, &QCoreApplication::quit);
+  EXPECT_EQ(QApplication::exec(), 0);
+
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(title, "Corvanel");
+  EXPECT_EQ(text, "bmpWork: out of memory");
+  EXPECT_GT(ticksWhileShown, 3);
+  EXPECT_GT(ticksAfter, 3);
+}
+
+}  // namespace
+}  // namespace corvanel::qt
