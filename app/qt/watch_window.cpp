@@ -35,7 +35,7 @@ constexpr int kLabelAboveBottom = 24;
 constexpr int kOuterBorderWidth = 8;
 // A tick lands this long after the wall-clock second, so the second it reads
 // is the new one even when the timer fires a little early.
-constexpr int kAfterSecondMs = 4;
+constexpr int kAfterSecondMs = 2;
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -187,7 +187,8 @@ render::WallTime WatchWindow::Now() {
   lastReading_ = {static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
                   static_cast<uint16_t>(local.tm_sec)};
   if (report_ != nullptr)
-    std::fprintf(report_, "now %02d:%02d:%02d\n", local.tm_hour, local.tm_min, local.tm_sec);
+    std::fprintf(report_, "now %02d:%02d:%02d.%03ld\n", local.tm_hour, local.tm_min, local.tm_sec,
+                 now.tv_nsec / 1'000'000);
   return lastReading_;
 }
 

@@ -115,6 +115,14 @@ class Desktop:
             probe.terminate()
             probe.wait(5)
 
+    def other_window(self):
+        """Another program's window on this desktop, to take the focus."""
+        other = subprocess.Popen(["xlogo", "-geometry", "100x100+0+0"], env=self.base_env(HOME=self.tmp),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(other)
+        return int(wait_for("another window", lambda: self.run(
+            "xdotool", "search", "--onlyvisible", "--classname", "xlogo", check=False).split())[0])
+
     def base_env(self, **extra):
         env = {"PATH": "/usr/bin:/bin", "DISPLAY": self.display, "LANG": "C.UTF-8"}
         env.update(extra)

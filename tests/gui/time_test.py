@@ -69,6 +69,21 @@ class TimeTest(unittest.TestCase):
         match_watch(self, clock, "label-gone", shot, (0, height - 320, width, 320), None, candidates)
         os.replace(shot, "/tmp/corvanel-label-gone.png")
 
+    def test_returning_to_the_window_restarts_the_label_time(self):
+        start = local_epoch("2026-12-15 10:08:40", "UTC")
+        clock = Clock(self.desktop, start_epoch=start, speed=10)
+        # After the first rollover (10:09:00) the label waits for the next;
+        # leaving the window and coming back at 10:09:3x starts it again.
+        self.wait_until(clock, local_epoch("2026-12-15 10:09:30", "UTC"))
+        other = self.desktop.other_window()
+        self.desktop.activate(other)
+        self.desktop.activate(clock.wid)
+        wait_for("the label to go", lambda: clock.label()["visible"] == 0, timeout=40)
+        lines = clock.report_lines()
+        hidden_at = next(i for i, line in enumerate(lines) if line.startswith("label visible=0"))
+        last = [line.split()[1] for line in lines[:hidden_at] if line.startswith("now ")][-1]
+        self.assertTrue(last.startswith("10:11:0"), last)
+
 
 if __name__ == "__main__":
     main()
