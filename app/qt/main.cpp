@@ -6,6 +6,8 @@
 #include <QIcon>
 
 #include "app/qt/application.h"
+#include "app/qt/session_signals.h"
+#include "app/qt/time_text.h"
 #include "app/qt/watch_window.h"
 #include "assets/assets.h"
 #include "render/bmp.h"
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(icon);
 
   corvanel::qt::WatchWindow window(std::move(face.image), std::move(large.image));
+  corvanel::qt::TimeText timeText(window);
+  corvanel::qt::SessionSignals sessionSignals(window);
   window.show();
   return QApplication::exec();
 }

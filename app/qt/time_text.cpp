@@ -1,0 +1,66 @@
+#include "app/qt/time_text.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QMenuBar>
+#include <QToolTip>
+#include <QWidget>
+
+namespace corvanel::qt {
+namespace {
+
+// Lands just after the minute turns, so the minute it reads is the new one
+// even when the timer fires a little early.
+constexpr int kAfterMinuteMs = 2;
+
+}  // namespace
+
+QString ToolTipText(const QDateTime& local, const QLocale& locale) {
+  return locale.toString(local.date(), QLocale::LongFormat) + QLatin1Char(' ') +
+         locale.toString(local.time(), QLocale::LongFormat);
+}
+
+QString AccessibleTimeName(const QDateTime& local, const QLocale& locale) {
+  return locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+QString AccessibleTimeDescription(const QDateTime& local, const QLocale& locale) {
+  return locale.toString(local.date(), QLocale::LongFormat) + QLatin1Char(' ') +
+         locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+TimeText::TimeText(QWidget& window) : QObject(&window), window_(window) {
+  minute_.setSingleShot(true);
+  minute_.setTimerType(Qt::PreciseTimer);
+  connect(&minute_, &QTimer::timeout, this, [this] { Update(); });
+  // Tooltip events that the watch area and the label leave alone travel up
+  // to the window, where this filter sees them.
+  window.installEventFilter(this);
+  Update();
+}
+
+bool TimeText::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &window_ || event->type() != QEvent::ToolTip) return false;
+  const auto* help = static_cast<QHelpEvent*>(event);
+  // Over the watch only: the menu bar keeps its own hints.
+  for (QWidget* w = window_.childAt(help->pos()); w != nullptr && w != &window_; w = w->parentWidget())
+    if (qobject_cast<QMenuBar*>(w) != nullptr) return false;
+  QToolTip::showText(help->globalPos(), ToolTipText(QDateTime::currentDateTime(), window_.locale()), &window_);
+  return true;
+}
+
+void TimeText::Update() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QLocale locale = window_.locale();
+  window_.setAccessibleName(AccessibleTimeName(now, locale));
+  window_.setAccessibleDescription(AccessibleTimeDescription(now, locale));
+  ArmForNextMinute();
+}
+
+void TimeText::ArmForNextMinute() {
+  const QTime now = QTime::currentTime();
+  const int intoMinute = now.second() * 1000 + now.msec();
+  minute_.start(60'000 - intoMinute + kAfterMinuteMs);
+}
+
+}  // namespace corvanel::qt

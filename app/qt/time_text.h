@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QWidget;
+
+namespace corvanel::qt {
+
+// The tooltip: the full local date and time, in the user's locale.
+QString ToolTipText(const QDateTime& local, const QLocale& locale);
+// What a screen reader says of the window: the time to the minute, and the
+// date with it.
+QString AccessibleTimeName(const QDateTime& local, const QLocale& locale);
+QString AccessibleTimeDescription(const QDateTime& local, const QLocale& locale);
+
+// The date and time for people who ask: a tooltip over the watch, and the
+// window's accessible name and description for screen readers. Nothing of
+// it costs a tick: the tooltip's text is made only when it is asked for, and
+// the accessible texts change once a minute, on a timer of their own.
+class TimeText final : public QObject {
+ public:
+  // Sets the accessible texts at once, so they are there from the first
+  // frame; `window` must outlive this object.
+  explicit TimeText(QWidget& window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Update();
+  void ArmForNextMinute();
+
+  QWidget& window_;
+  QTimer minute_;
+};
+
+}  // namespace corvanel::qt
