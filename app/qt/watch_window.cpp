@@ -134,8 +134,8 @@ WatchWindow::WatchWindow(render::Surface facePicture, render::Surface largePictu
   }
   setWindowTitle(QString::fromUtf8(link::kAppTitle));
 
-  // The menu stays in the window, where the layout expects it, even on a
-  // desktop that would move it to a global menu bar.
+  // The menu stays in the window, where the layout expects it (the
+  // application asks for no global menu bar either).
   menuBar_->setNativeMenuBar(false);
   QMenu* menu = menuBar_->addMenu(QString::fromUtf8(link::kMenuCaption));
   QAction* visit = menu->addAction(QString::fromStdString(link::VisitCommandCaption()));
