@@ -6,6 +6,7 @@
 #include <QIcon>
 
 #include "app/qt/application.h"
+#include "app/qt/atspi_guard.h"
 #include "app/qt/session_signals.h"
 #include "app/qt/time_text.h"
 #include "app/qt/watch_window.h"
@@ -27,6 +28,7 @@ QIcon CarriedIcon() {
 
 int main(int argc, char** argv) {
   corvanel::qt::Application application(argc, argv);
+  corvanel::qt::AtSpiGuard atSpiGuard(&application);
 
   corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(corvanel::assets::FaceBmp());
   corvanel::render::BmpReadResult large = corvanel::render::ReadBmp(corvanel::assets::FaceBmp2x());

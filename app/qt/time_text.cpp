@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QToolTip>
 #include <QWidget>
 
@@ -20,13 +21,22 @@ QString ToolTipText(const QDateTime& local, const QLocale& locale) {
          locale.toString(local.time(), QLocale::LongFormat);
 }
 
+// The locale's short time without its seconds: some locales (C among them)
+// show seconds even in the short form, and a text that changes once a
+// minute must not show a second that stands still.
+QString MinuteFormat(const QLocale& locale) {
+  QString format = locale.timeFormat(QLocale::ShortFormat);
+  format.remove(QRegularExpression(QStringLiteral("[.:]ss?")));
+  return format;
+}
+
 QString AccessibleTimeName(const QDateTime& local, const QLocale& locale) {
-  return locale.toString(local.time(), QLocale::ShortFormat);
+  return locale.toString(local.time(), MinuteFormat(locale));
 }
 
 QString AccessibleTimeDescription(const QDateTime& local, const QLocale& locale) {
   return locale.toString(local.date(), QLocale::LongFormat) + QLatin1Char(' ') +
-         locale.toString(local.time(), QLocale::ShortFormat);
+         locale.toString(local.time(), MinuteFormat(locale));
 }
 
 TimeText::TimeText(QWidget& window) : QObject(&window), window_(window) {
