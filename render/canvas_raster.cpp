@@ -76,6 +76,106 @@ void PaintRoundCap(const Painter& painter, Point64 at, int32_t width) {
   FillRoundRectRegion(painter, at.x - lo, at.y - lo, at.x + hi, at.y + hi, hi + lo, hi + lo);
 }
 
+// The rows of the rounded-rectangle region of an ordered box, handed to
+// `sink` as Span(y, x0, x1) and Fill(left, top, right, bottom) calls.
+template <typename Sink>
+void RoundRectRows(Sink& sink, int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t ellipseWidth,
+                   int64_t ellipseHeight) {
+  // The region leaves out the box's last column and row.
+  --right;
+  --bottom;
+  const int64_t ew = std::min(right - left, Abs(ellipseWidth));
+  const int64_t eh = std::min(bottom - top, Abs(ellipseHeight));
+  if (ew < 2 || eh < 2) {
+    sink.Fill(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom));
+    return;
+  }
+  const int64_t mid = eh / 2;
+  const int64_t last = eh - 1;
+  // Row i of the ellipse; the lower half is computed, the upper half
+  // mirrors it, and the middle row stretches over the straight sides.
+  auto paintRow = [&](int64_t i, int64_t x0, int64_t x1) {
+    if (i == mid) {
+      sink.Fill(x0, top + mid, x1, bottom - eh + mid + 1);
+    } else {
+      sink.Span(bottom - eh + i, x0, x1);
+    }
+    if (last - i < mid) sink.Span(top + (last - i), x0, x1);
+  };
+  const int64_t a = ew - 1;
+  const int64_t b = eh - 1;
+  const int64_t asq = 8 * a * a;
+  const int64_t bsq = 8 * b * b;
+  int64_t dx = 4 * b * b * (1 - a);
+  int64_t dy = 4 * a * a * (1 + b % 2);
+  int64_t err = dx + dy + a * a * (b % 2);
+  int64_t x = 0;
+  int64_t y = mid;
+  paintRow(y, left, right);
+  while (x <= ew / 2) {
+    const int64_t e2 = 2 * err;
+    if (e2 >= dx) {
+      ++x;
+      dx += bsq;
+      err += dx;
+    }
+    if (e2 <= dy) {
+      ++y;
+      dy += asq;
+      err += dy;
+      if (y <= last) paintRow(y, left + x, right - x);
+    }
+  }
+}
+
+// The pen's end and join shape as a table of spans around (0, 0), worked
+// out once per figure and laid down at every end and join; a pen too wide
+// for the table paints each one afresh.
+class RoundCap {
+ public:
+  explicit RoundCap(int32_t width) : width_(width) {
+    if (width > kMaxTableWidth) return;
+    const int64_t lo = width / 2;
+    const int64_t hi = (width + 1) / 2 + 1;
+    table_.fits = true;
+    RoundRectRows(table_, -lo, -lo, hi, hi, hi + lo, hi + lo);
+  }
+  void Paint(const Painter& painter, Point64 at) const {
+    if (!table_.fits) {
+      PaintRoundCap(painter, at, width_);
+      return;
+    }
+    for (size_t i = 0; i < table_.count; ++i) {
+      const Row& r = table_.rows[i];
+      painter.Span(at.y + r.y, at.x + r.x0, at.x + r.x1);
+    }
+  }
+
+ private:
+  static constexpr int32_t kMaxTableWidth = 16;
+  struct Row {
+    int64_t y, x0, x1;
+  };
+  struct Table {
+    std::array<Row, 2 * kMaxTableWidth + 8> rows;
+    size_t count = 0;
+    bool fits = false;
+    void Span(int64_t y, int64_t x0, int64_t x1) {
+      if (x0 >= x1) return;
+      if (count == rows.size()) {
+        fits = false;
+        return;
+      }
+      rows[count++] = Row{y, x0, x1};
+    }
+    void Fill(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+      for (int64_t y = top; y < bottom; ++y) Span(y, left, right);
+    }
+  };
+  int32_t width_;
+  Table table_;
+};
+
 // One straight piece of a wide pen; false when it has no length.
 bool PaintWideSegment(const Painter& painter, Point64 p1, Point64 p2, int64_t dx, int64_t dy, int32_t width) {
   if (dx == 0 && dy == 0) return false;
@@ -135,10 +235,11 @@ int64_t BresenhamWalk::LastMajorAt(int64_t k) const {
 }
 
 BresenhamStepper::BresenhamStepper(const BresenhamWalk& walk, int64_t m)
-    : minor_(walk.MinorAt(m)),
+    // No walk steps sideways before its first pixel (bias > -major).
+    : minor_(m == 0 ? 0 : walk.MinorAt(m)),
       bias_(walk.bias),
       straight_(2 * walk.minor),
-      sideways_(2 * walk.minor - 2 * walk.major) {
+      back_(2 * walk.major) {
   // The error term at pixel m after minor_ sideways steps; it is small
   // whatever m is, only its two products may need the wide path.
   if (FitsNarrow(m, walk.major)) {
@@ -215,8 +316,7 @@ void CosmeticLine(const Painter& painter, Point64 from, Point64 to) {
   const Pixel colour = painter.Colour();
   for (int64_t m = first; m < end; ++m) {
     pixels[at] = colour;
-    at += majorDelta;
-    if (stepper.Next()) at += minorDelta;
+    at += majorDelta + OnlyIf(stepper.Next(), minorDelta);
   }
 }
 
@@ -236,10 +336,14 @@ int64_t EdgeCrossing(Point64 top, Point64 bottom, int64_t k) {
 EdgeStepper::EdgeStepper(Point64 top, Point64 bottom, int64_t k) {
   dy_ = bottom.y - top.y;
   const int64_t dx = bottom.x - top.x;
-  whole_ = dx / dy_;
+  // A slope under a pixel per row truncates to zero; most edges start at
+  // their top, where nothing has been carried yet. Neither needs a division.
+  whole_ = Abs(dx) < dy_ ? 0 : dx / dy_;
   fraction_ = Abs(dx - whole_ * dy_);
   int64_t carried = 0;
-  if (FitsNarrow(fraction_, k)) {
+  if (k == 0) {
+    rest_ = 0;
+  } else if (FitsNarrow(fraction_, k)) {
     carried = fraction_ * k / dy_;
     rest_ = fraction_ * k % dy_;
   } else {
@@ -296,17 +400,30 @@ void FillAlternate(const Painter& painter, std::span<const P> points) {
     }
     previous = current;
   }
+  // The rows go in bands over which the same edges cross every row: a band
+  // ends where an edge starts or ends, so within it no row tests an edge.
+  std::array<EdgeStepper*, kMaxPolygonPoints> crossing;
   std::array<int64_t, kMaxPolygonPoints> crossings;
-  for (int64_t y = rowsBegin; y < rowsEnd; ++y) {
+  for (int64_t y = rowsBegin; y < rowsEnd;) {
     size_t count = 0;
+    int64_t bandEnd = rowsEnd;
     for (size_t i = 0; i < edgeCount; ++i) {
       Edge& e = edges[i];
-      if (y < e.firstRow || y >= e.endRow) continue;
-      crossings[count++] = e.step.Crossing();
-      e.step.Next();
+      if (y < e.firstRow) {
+        bandEnd = std::min(bandEnd, e.firstRow);
+      } else if (y < e.endRow) {
+        crossing[count++] = &e.step;
+        bandEnd = std::min(bandEnd, e.endRow);
+      }
     }
-    SortCrossings(crossings.data(), count);
-    for (size_t i = 0; i + 1 < count; i += 2) painter.Span(y, crossings[i], crossings[i + 1]);
+    for (; y < bandEnd; ++y) {
+      for (size_t i = 0; i < count; ++i) {
+        crossings[i] = crossing[i]->Crossing();
+        crossing[i]->Next();
+      }
+      SortCrossings(crossings.data(), count);
+      for (size_t i = 0; i + 1 < count; i += 2) painter.Span(y, crossings[i], crossings[i + 1]);
+    }
   }
 }
 
@@ -323,51 +440,7 @@ void FillRoundRectRegion(const Painter& painter, int64_t left, int64_t top, int6
   // Every row lies inside the box, so a box off the clip paints nothing.
   const Rect clip = painter.Clip();
   if (right <= clip.left || left >= clip.right || bottom <= clip.top || top >= clip.bottom) return;
-  // The region leaves out the box's last column and row.
-  --right;
-  --bottom;
-  const int64_t ew = std::min(right - left, Abs(ellipseWidth));
-  const int64_t eh = std::min(bottom - top, Abs(ellipseHeight));
-  if (ew < 2 || eh < 2) {
-    painter.Fill(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom));
-    return;
-  }
-  const int64_t mid = eh / 2;
-  const int64_t last = eh - 1;
-  // Row i of the ellipse; the lower half is computed, the upper half
-  // mirrors it, and the middle row stretches over the straight sides.
-  auto paintRow = [&](int64_t i, int64_t x0, int64_t x1) {
-    if (i == mid) {
-      painter.Fill(x0, top + mid, x1, bottom - eh + mid + 1);
-    } else {
-      painter.Span(bottom - eh + i, x0, x1);
-    }
-    if (last - i < mid) painter.Span(top + (last - i), x0, x1);
-  };
-  const int64_t a = ew - 1;
-  const int64_t b = eh - 1;
-  const int64_t asq = 8 * a * a;
-  const int64_t bsq = 8 * b * b;
-  int64_t dx = 4 * b * b * (1 - a);
-  int64_t dy = 4 * a * a * (1 + b % 2);
-  int64_t err = dx + dy + a * a * (b % 2);
-  int64_t x = 0;
-  int64_t y = mid;
-  paintRow(y, left, right);
-  while (x <= ew / 2) {
-    const int64_t e2 = 2 * err;
-    if (e2 >= dx) {
-      ++x;
-      dx += bsq;
-      err += dx;
-    }
-    if (e2 <= dy) {
-      ++y;
-      dy += asq;
-      err += dy;
-      if (y <= last) paintRow(y, left + x, right - x);
-    }
-  }
+  RoundRectRows(painter, left, top, right, bottom, ellipseWidth, ellipseHeight);
 }
 
 int EllipseQuadrant(int64_t width, int64_t height, std::span<Point> out) {
@@ -438,11 +511,12 @@ void WidePolyline(const Painter& painter, const PointList& points, bool close, i
     return PaintWideSegment(painter, p1, p2, to.x - from.x, to.y - from.y, width);
   };
   const int64_t count = close ? num : num - 1;
+  const RoundCap cap(width);
   const Point64 firstPoint = at(0);
   const Point64 lastPoint = close ? at(0) : at(num - 1);
   if (!close) {
-    PaintRoundCap(painter, firstPoint, width);
-    PaintRoundCap(painter, lastPoint, width);
+    cap.Paint(painter, firstPoint);
+    cap.Paint(painter, lastPoint);
   }
   if (count == 1) {
     segment(firstPoint, lastPoint, at(0), at(1));
@@ -452,11 +526,11 @@ void WidePolyline(const Painter& painter, const PointList& points, bool close, i
   // A join goes where a segment of some length starts, except the first;
   // the last segment's start gets one even when that segment is empty.
   for (int64_t i = 1; i < count - 1; ++i) {
-    if (segment(at(i), at(i + 1), at(i), at(i + 1))) PaintRoundCap(painter, at(i), width);
+    if (segment(at(i), at(i + 1), at(i), at(i + 1))) cap.Paint(painter, at(i));
   }
   segment(at(count - 1), lastPoint, at(count - 1), at(count));
-  PaintRoundCap(painter, at(count - 1), width);
-  if (close) PaintRoundCap(painter, lastPoint, width);
+  cap.Paint(painter, at(count - 1));
+  if (close) cap.Paint(painter, lastPoint);
 }
 
 bool StretchAxis::SourceOf(int64_t dst, int64_t& src) const {

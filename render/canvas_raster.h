@@ -58,6 +58,10 @@ class Painter {
   Pixel colour_;
 };
 
+// `v` when `c` holds, else 0, by a mask rather than a branch: the steppers
+// below take such steps in no pattern a branch predictor could learn.
+inline int64_t OnlyIf(bool c, int64_t v) { return v & -static_cast<int64_t>(c); }
+
 // A Bresenham walk of `major` steps (> 0) along one axis and `minor` steps
 // (0 <= minor <= major) along the other. The walk steps sideways after the
 // pixel whose error plus `bias` is positive; the number of sideways steps
@@ -82,21 +86,18 @@ class BresenhamStepper {
   int64_t Minor() const { return minor_; }
   // Moves to the next pixel; true when that moves sideways too.
   bool Next() {
-    if (err_ + bias_ > 0) {
-      err_ += sideways_;
-      ++minor_;
-      return true;
-    }
-    err_ += straight_;
-    return false;
+    const bool sideways = err_ + bias_ > 0;
+    err_ += straight_ - OnlyIf(sideways, back_);
+    minor_ += sideways;
+    return sideways;
   }
 
  private:
   int64_t minor_;
   int64_t err_;  // between -2 major and 2 minor, whatever the step
   int64_t bias_;
-  int64_t straight_;
-  int64_t sideways_;
+  int64_t straight_;  // 2 minor, added at every pixel
+  int64_t back_;      // 2 major, taken off at a sideways step
 };
 
 // Cuts coordinates far beyond any surface down to an eighth, as the
@@ -129,12 +130,10 @@ class EdgeStepper {
   EdgeStepper(Point64 top, Point64 bottom, int64_t k);
   int64_t Crossing() const { return x_ + (roundUp_ && rest_ > 0 ? 1 : 0); }
   void Next() {
-    x_ += whole_;
     rest_ += fraction_;
-    if (rest_ >= dy_) {
-      rest_ -= dy_;
-      x_ += carry_;
-    }
+    const bool carries = rest_ >= dy_;
+    rest_ -= OnlyIf(carries, dy_);
+    x_ += whole_ + OnlyIf(carries, carry_);
   }
 
  private:
