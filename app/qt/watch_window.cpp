@@ -37,6 +37,18 @@ constexpr int kOuterBorderWidth = 8;
 // is the new one even when the timer fires a little early.
 constexpr int kAfterSecondMs = 2;
 
+// The menu bar's height, rounded up to the nearest height that ends on a
+// whole device pixel, so the watch area starts on one (19 at 1.5 is 28.5
+// device pixels; 20 is 30). At whole ratios nothing changes; a ratio with no
+// such height within a few pixels keeps the bar's own.
+int MenuHeightOnWholePixel(int height, qreal ratio) {
+  for (int h = height; h < height + 4; ++h) {
+    const qreal device = h * ratio;
+    if (std::abs(device - std::round(device)) < 1e-6) return h;
+  }
+  return height;
+}
+
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -153,7 +165,7 @@ WatchWindow::WatchWindow(render::Surface facePicture, render::Surface largePictu
 
   // Opens at its largest and can only be made smaller: the watch area is
   // never larger than the face picture.
-  const int menuHeight = menuBar_->heightForWidth(kWatchSide);
+  const int menuHeight = MenuHeightOnWholePixel(menuBar_->heightForWidth(kWatchSide), devicePixelRatio());
   setMaximumSize(kWatchSide, menuHeight + kWatchSide);
   resize(kWatchSide, menuHeight + kWatchSide);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -278,7 +290,8 @@ void WatchWindow::ArmTimer() {
 }
 
 QSize WatchWindow::Layout() {
-  const int menuHeight = std::min(height(), menuBar_->heightForWidth(width()));
+  const int menuHeight =
+      std::min(height(), MenuHeightOnWholePixel(menuBar_->heightForWidth(width()), devicePixelRatio()));
   menuBar_->setGeometry(0, 0, width(), menuHeight);
   const QSize watchSize(width(), height() - menuHeight);
   view_->setGeometry(0, menuHeight, watchSize.width(), watchSize.height());
