@@ -1,12 +1,29 @@
 #include "app/qt/application.h"
 
+#include <cstdlib>
 #include <exception>
+#include <string>
+
+#include <sys/stat.h>
 
 #include <QMessageBox>
 
+#include "app/qt/gio_opener.h"
 #include "link/texts.h"
 
 namespace corvanel::qt {
+
+NoSessionBusLaunch::NoSessionBusLaunch() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+  // The bus a desktop session starts listens here, and D-Bus looks here too.
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+    const std::string socket = std::string(runtime) + "/bus";
+    struct stat info {};
+    if (stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return;
+  }
+  // An address of no known kind: connecting fails at once, launching nothing.
+  setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
+}
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // The instance and class of WM_CLASS, and the desktop file's name.

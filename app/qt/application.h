@@ -5,9 +5,16 @@
 
 namespace corvanel::qt {
 
+// With no session bus to talk to, none is started: D-Bus would otherwise
+// launch one for Qt's first request and leave its address in the home
+// directory. Constructed before the toolkit, which reads the address.
+struct NoSessionBusLaunch {
+  NoSessionBusLaunch();
+};
+
 // The application object. Whatever a handler throws stops here: it is shown
 // in an error box and the event loop, with the clock's tick, carries on.
-class Application final : public QApplication {
+class Application final : private NoSessionBusLaunch, public QApplication {
  public:
   Application(int& argc, char** argv);
 

@@ -251,6 +251,8 @@ bool WatchWindow::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::WindowActivate:
       CentreOnce();
+      // The reading FormActivate takes comes next in the report.
+      if (report_ != nullptr) std::fputs("activate\n", report_);
       watch_.FormActivate();
       break;
     case QEvent::Move:

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -35,12 +36,18 @@ TEST(ApplicationTest, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn) {
   int ticksAfter = 0;
   // The user reads the box for a while, then presses OK.
   QTimer user;
-  user.setInterval(100);
+  user.setInterval(20);
+  QElapsedTimer reading;
   QObject::connect(&user, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    if (!reading.isValid()) {
+      reading.start();
       ++boxes;
       title = box->windowTitle();
       text = box->text();
+    } else if (reading.elapsed() >= 200) {
+      reading.invalidate();
       box->accept();
     }
   });
@@ -50,8 +57,8 @@ TEST(ApplicationTest, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn) {
   QObject::connect(&tick, &QTimer::timeout, [&] {
     if (QApplication::activeModalWidget() != nullptr) {
       ++ticksWhileShown;
-    } else if (boxes > 0) {
-      ++ticksAfter;
+    } else if (boxes > 0 && ++ticksAfter == 5) {
+      QCoreApplication::quit();
     }
   });
   user.start();
@@ -59,14 +66,15 @@ TEST(ApplicationTest, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn) {
   // Two failures in a row: the second comes while the first is on show.
   QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
   QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-  QTimer::singleShot(600, &application, &QCoreApplication::quit);
+  // Should the box never come or never go.
+  QTimer::singleShot(20000, &application, &QCoreApplication::quit);
   EXPECT_EQ(QApplication::exec(), 0);
 
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(title, "Corvanel");
   EXPECT_EQ(text, "bmpWork: out of memory");
   EXPECT_GT(ticksWhileShown, 3);
-  EXPECT_GT(ticksAfter, 3);
+  EXPECT_EQ(ticksAfter, 5);
 }
 
 }  // namespace

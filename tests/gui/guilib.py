@@ -276,6 +276,12 @@ class Clock:
     def readings(self):
         return [line.split()[1] for line in self.report_lines() if line.startswith("now ")]
 
+    def activations(self):
+        """The clock reading taken at each activation of the window."""
+        lines = self.report_lines()
+        return [lines[i + 1].split()[1] for i, line in enumerate(lines[:-1])
+                if line == "activate" and lines[i + 1].startswith("now ")]
+
     def label(self):
         """The last label state the program reported, as a dict of ints."""
         lines = [l for l in self.report_lines() if l.startswith("label ")]

@@ -47,19 +47,29 @@ class TimeTest(unittest.TestCase):
         # The second after 02:59:59 summer time is 02:00:00 winter time.
         self.check_crossing("2026-10-25 02:59:59", "Europe/Berlin", "02:59:5", "02:00:0", "dst")
 
-    def test_label_goes_100_seconds_after_activation_at_20(self):
-        start = local_epoch("2026-12-15 10:08:20", "UTC")
-        clock = Clock(self.desktop, start_epoch=start, speed=10)
-        wait_for("the label to go", lambda: clock.label()["visible"] == 0, timeout=30)
+    def hidden_after(self, clock):
+        """Waits for the label to go; returns the readings of the last
+        activation before it and of the tick that hid it."""
+        wait_for("the label to go", lambda: clock.label()["visible"] == 0, timeout=40)
         lines = clock.report_lines()
         hidden_at = next(i for i, line in enumerate(lines) if line.startswith("label visible=0"))
         readings = [line.split()[1] for line in lines[:hidden_at] if line.startswith("now ")]
-        # The window was activated within its first (fast) seconds, still in
-        # minute 08; the second rollover after it, at 10:10:00, takes the
-        # label away.
-        self.assertTrue(readings[0].startswith("10:08:"), readings[0])
-        self.assertTrue(readings[-1].startswith("10:10:0"), readings[-1])
-        self.assertFalse(any(r.startswith("10:10") for r in readings[:-1]))
+        activations = [a for a in clock.activations() if a in readings]
+        self.assertTrue(activations, "no activation before the label went")
+        return activations[-1], readings[-1]
+
+    def check_label_life(self, activated, hidden):
+        """Activated at hh:mm:ss, the label goes at the tick of hh:(mm+2):00,
+        the second rollover after it (one to two minutes later)."""
+        h, m, _ = (int(v) for v in activated.split(".")[0].split(":"))
+        expected = f"{h + (m + 2) // 60:02d}:{(m + 2) % 60:02d}:0"
+        self.assertTrue(hidden.startswith(expected), f"activated {activated}, hidden {hidden}")
+
+    def test_label_goes_at_the_second_rollover_after_activation(self):
+        start = local_epoch("2026-12-15 10:08:20", "UTC")
+        clock = Clock(self.desktop, start_epoch=start, speed=10)
+        activated, hidden = self.hidden_after(clock)
+        self.check_label_life(activated, hidden)
         # And it has gone from the screen: the watch area is the bare frame.
         _, _, width, height = clock.geometry()
         before = clock.fake_now()
@@ -72,18 +82,17 @@ class TimeTest(unittest.TestCase):
     def test_returning_to_the_window_restarts_the_label_time(self):
         start = local_epoch("2026-12-15 10:08:40", "UTC")
         clock = Clock(self.desktop, start_epoch=start, speed=10)
-        # After the first rollover (10:09:00) the label waits for the next;
-        # leaving the window and coming back at 10:09:3x starts it again.
-        self.wait_until(clock, local_epoch("2026-12-15 10:09:30", "UTC"))
-        other = self.desktop.other_window()
-        self.desktop.activate(other)
+        first = wait_for("the first activation", clock.activations)[0]
+        # Half a minute after the first rollover that follows the first
+        # activation, the user leaves the window and comes back.
+        h, m, _ = (int(v) for v in first.split(".")[0].split(":"))
+        self.wait_until(clock, local_epoch(f"2026-12-15 {h:02d}:{m + 1:02d}:30", "UTC"))
+        self.assertEqual(clock.label()["visible"], 1)
+        self.desktop.activate(self.desktop.other_window())
         self.desktop.activate(clock.wid)
-        wait_for("the label to go", lambda: clock.label()["visible"] == 0, timeout=40)
-        lines = clock.report_lines()
-        hidden_at = next(i for i, line in enumerate(lines) if line.startswith("label visible=0"))
-        last = [line.split()[1] for line in lines[:hidden_at] if line.startswith("now ")][-1]
-        self.assertTrue(last.startswith("10:11:0"), last)
-
+        activated, hidden = self.hidden_after(clock)
+        self.assertTrue(activated.startswith(f"{h:02d}:{m + 1:02d}:"), f"back at {activated}")
+        self.check_label_life(activated, hidden)
 
 if __name__ == "__main__":
     main()
