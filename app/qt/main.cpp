@@ -7,6 +7,7 @@
 
 #include "app/qt/application.h"
 #include "app/qt/atspi_guard.h"
+#include "app/qt/platform_choice.h"
 #include "app/qt/session_signals.h"
 #include "app/qt/time_text.h"
 #include "app/qt/watch_window.h"
@@ -27,7 +28,9 @@ QIcon CarriedIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool choseX11 = corvanel::qt::PreferX11();
   corvanel::qt::Application application(argc, argv);
+  if (choseX11) corvanel::qt::ForgetPlatformChoice();
   corvanel::qt::AtSpiGuard atSpiGuard(&application);
 
   corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(corvanel::assets::FaceBmp());

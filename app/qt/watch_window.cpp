@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -94,6 +95,16 @@ void WatchView::paintEvent(QPaintEvent* event) {
   if (display_ == nullptr || display_->Width() == 0 || display_->Height() == 0) return;
   const QImage& image = ImageFor(*display_);
   QPainter painter(this);
+  // The frame's top byte is 0, where Qt's RGB32 expects 0xff. An opaque
+  // backing store (X11) ignores it; one with alpha (Wayland's) copies it,
+  // and the compositor would show the watch as transparent. There the
+  // frame is added to opaque black instead: alpha 0xff, colours unchanged.
+  const QPaintDevice* target = painter.paintEngine()->paintDevice();
+  if (target != nullptr && target->devType() == QInternal::Image &&
+      static_cast<const QImage*>(target)->hasAlphaChannel()) {
+    for (const QRect& r : event->region()) painter.fillRect(r, Qt::black);
+    painter.setCompositionMode(QPainter::CompositionMode_Plus);
+  }
   for (const QRect& r : event->region()) {
     if (ratio_ == 1.0) {
       painter.drawImage(r.topLeft(), image, r);
