@@ -8,6 +8,7 @@ temporary tree at the end, so the tests run in any order and side by side.
 """
 
 import argparse
+import ctypes
 import datetime
 import os
 import re
@@ -42,6 +43,16 @@ def main():
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def die_with_parent():
+    """For a child's preexec_fn: it gets SIGTERM when the test's process ends
+    however it ends, so no X server or window manager outlives a test."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+
+
 def wait_for(what, probe, timeout=10.0, interval=0.05):
     """Polls `probe` until it returns something true; fails after `timeout`."""
     deadline = time.monotonic() + timeout
@@ -65,7 +76,8 @@ class Desktop:
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
              "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_parent)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 20
@@ -81,6 +93,13 @@ class Desktop:
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
+        try:
+            self.start_window_manager()
+        except BaseException:
+            self.close()
+            raise
+
+    def start_window_manager(self):
         # openbox gets a home of its own, so nothing it writes lands in the
         # clock's tree.
         wm_home = os.path.join(self.tmp, "wm-home")
@@ -88,7 +107,7 @@ class Desktop:
         self.wm_log = os.path.join(self.tmp, "openbox.log")
         with open(self.wm_log, "w") as log:
             self.openbox = subprocess.Popen(["openbox"], env=self.base_env(HOME=wm_home), stdout=log,
-                                            stderr=subprocess.STDOUT)
+                                            stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
         wait_for("openbox", lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
                                                             check=False))
         # openbox names itself well before it manages windows, and a window
@@ -97,12 +116,11 @@ class Desktop:
         deadline = time.monotonic() + 30
         while not self.probe_framed(wm_home):
             if time.monotonic() > deadline:
-                self.close()
                 raise AssertionError("openbox frames no window")
 
     def probe_framed(self, wm_home):
         probe = subprocess.Popen(["xlogo", "-geometry", "10x10+0+0"], env=self.base_env(HOME=wm_home),
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         try:
             def framed():
                 ids = self.run("xdotool", "search", "--onlyvisible", "--classname", "xlogo", check=False).split()
@@ -118,7 +136,7 @@ class Desktop:
     def other_window(self):
         """Another program's window on this desktop, to take the focus."""
         other = subprocess.Popen(["xlogo", "-geometry", "100x100+0+0"], env=self.base_env(HOME=self.tmp),
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         self.procs.append(other)
         return int(wait_for("another window", lambda: self.run(
             "xdotool", "search", "--onlyvisible", "--classname", "xlogo", check=False).split())[0])
@@ -249,7 +267,7 @@ class Clock:
         self.log_path = os.path.join(self.root, "clock.log")
         with open(self.log_path, "w") as log:
             self.proc = subprocess.Popen([ARGS.clock], env=full_env, cwd=self.root, stdout=log,
-                                         stderr=subprocess.STDOUT)
+                                         stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
         desktop.procs.append(self.proc)
         try:
             self.wid = wait_for("the clock's window", lambda: desktop.windows(self.proc.pid, "^Corvanel$"))[0]
