@@ -44,6 +44,22 @@ class WindowTest(unittest.TestCase):
         d.xdotool("windowsize", str(clock.wid), "400", "420")
         wait_for("the window at its largest", lambda: clock.geometry()[2:] == (width, height), timeout=5)
 
+        # Dragged by the frame's lower right corner: smaller inward, and
+        # outward no larger than at the start.
+        def drag_corner(dx, dy):
+            cx, cy, cw, ch = clock.geometry()
+            corner_x, corner_y = cx + cw + right - 1, cy + ch + bottom - 1
+            d.xdotool("mousemove", str(corner_x), str(corner_y))
+            d.xdotool("mousedown", "1")
+            for step in range(1, 6):
+                d.xdotool("mousemove", str(corner_x + dx * step // 5), str(corner_y + dy * step // 5))
+                time.sleep(0.05)
+            d.xdotool("mouseup", "1")
+            time.sleep(0.4)
+            return clock.geometry()[2:]
+        self.assertEqual(drag_corner(-80, -60), (width - 80, height - 60))
+        self.assertEqual(drag_corner(200, 200), (width, height))
+
         # Maximised by a double click on the title bar: no larger either.
         clock.resize_watch(200, 150)
         x, y, _, _ = clock.geometry()
