@@ -416,6 +416,20 @@ void FillAlternate(const Painter& painter, std::span<const P> points) {
         bandEnd = std::min(bandEnd, e.endRow);
       }
     }
+    // Most bands of the watch's shapes have just two edges, whose
+    // crossings need no sorting beyond which comes first.
+    if (count == 2) {
+      EdgeStepper& one = *crossing[0];
+      EdgeStepper& other = *crossing[1];
+      for (; y < bandEnd; ++y) {
+        const int64_t a = one.Crossing();
+        const int64_t b = other.Crossing();
+        one.Next();
+        other.Next();
+        painter.Span(y, std::min(a, b), std::max(a, b));
+      }
+      continue;
+    }
     for (; y < bandEnd; ++y) {
       for (size_t i = 0; i < count; ++i) {
         crossings[i] = crossing[i]->Crossing();
