@@ -53,8 +53,15 @@ void Outline(const Painter& pen, const raster::PointList& points, int32_t width)
     return;
   }
   const int64_t count = points.Count();
-  for (int64_t i = 0; i + 1 < count; ++i) raster::CosmeticLine(pen, points.At(i), points.At(i + 1));
-  if (count > 1) raster::CosmeticLine(pen, points.At(count - 1), points.At(0));
+  if (count < 2) return;
+  const Point64 first = points.At(0);
+  Point64 from = first;
+  for (int64_t i = 1; i < count; ++i) {
+    const Point64 to = points.At(i);
+    raster::CosmeticLine(pen, from, to);
+    from = to;
+  }
+  raster::CosmeticLine(pen, from, first);
 }
 
 // The rectangle of a blit, its far sides held to what an int32_t can say.

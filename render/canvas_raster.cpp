@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 
 namespace corvanel::render::raster {
@@ -55,6 +56,8 @@ std::pair<int64_t, int64_t> RunWithoutLast(int64_t from, int64_t to) {
   if (from > to) return {to + 1, from + 1};
   return {from, to};
 }
+
+bool Contains(Rect r, Point64 p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // The steps m in [0, length) of a walk from `start` in direction `step`
 // (+1 or -1) that land in [lo, hi).
@@ -234,12 +237,8 @@ int64_t BresenhamWalk::LastMajorAt(int64_t k) const {
   return static_cast<int64_t>(FloorDiv(Wide{2} * k * major + major - bias, Wide{2} * minor));
 }
 
-BresenhamStepper::BresenhamStepper(const BresenhamWalk& walk, int64_t m)
-    // No walk steps sideways before its first pixel (bias > -major).
-    : minor_(m == 0 ? 0 : walk.MinorAt(m)),
-      bias_(walk.bias),
-      straight_(2 * walk.minor),
-      back_(2 * walk.major) {
+void BresenhamStepper::StartAt(const BresenhamWalk& walk, int64_t m) {
+  minor_ = walk.MinorAt(m);
   // The error term at pixel m after minor_ sideways steps; it is small
   // whatever m is, only its two products may need the wide path.
   if (FitsNarrow(m, walk.major)) {
@@ -289,22 +288,27 @@ void CosmeticLine(const Painter& painter, Point64 from, Point64 to) {
                            LineBias(octant)};
   if (walk.major == 0) return;
   const Rect clip = painter.Clip();
-  // Only the steps inside the clip are walked: those whose major
-  // coordinate is inside, and of them those whose sideways count puts the
-  // minor coordinate inside. The closed forms find both ends, the stepper
-  // walks between them.
   const int64_t fromMajor = xMajor ? from.x : from.y;
   const int64_t fromMinor = xMajor ? from.y : from.x;
   const int64_t majorStep = xMajor ? xStep : yStep;
   const int64_t minorStep = xMajor ? yStep : xStep;
-  auto [first, end] = xMajor ? StepsInside(from.x, xStep, clip.left, clip.right, walk.major)
-                             : StepsInside(from.y, yStep, clip.top, clip.bottom, walk.major);
-  const auto [minorFirst, minorEnd] = xMajor ? StepsInside(from.y, yStep, clip.top, clip.bottom, walk.minor + 1)
-                                             : StepsInside(from.x, xStep, clip.left, clip.right, walk.minor + 1);
-  if (first >= end || minorFirst >= minorEnd) return;
-  if (minorFirst > 0) first = std::max(first, walk.LastMajorAt(minorFirst - 1) + 1);
-  if (minorEnd <= walk.minor) end = std::min(end, walk.LastMajorAt(minorEnd - 1) + 1);
-  if (first >= end) return;
+  int64_t first = 0;
+  int64_t end = walk.major;
+  // Every pixel lies in the box of the two ends, so a line with both ends
+  // inside the clip is walked whole. Otherwise only the steps inside are
+  // walked: those whose major coordinate is inside, and of them those whose
+  // sideways count puts the minor coordinate inside. The closed forms find
+  // both ends, the stepper walks between them.
+  if (!Contains(clip, from) || !Contains(clip, to)) {
+    std::tie(first, end) = xMajor ? StepsInside(from.x, xStep, clip.left, clip.right, walk.major)
+                                  : StepsInside(from.y, yStep, clip.top, clip.bottom, walk.major);
+    const auto [minorFirst, minorEnd] = xMajor ? StepsInside(from.y, yStep, clip.top, clip.bottom, walk.minor + 1)
+                                               : StepsInside(from.x, xStep, clip.left, clip.right, walk.minor + 1);
+    if (first >= end || minorFirst >= minorEnd) return;
+    if (minorFirst > 0) first = std::max(first, walk.LastMajorAt(minorFirst - 1) + 1);
+    if (minorEnd <= walk.minor) end = std::min(end, walk.LastMajorAt(minorEnd - 1) + 1);
+    if (first >= end) return;
+  }
   BresenhamStepper stepper(walk, first);
   const int64_t stride = painter.Stride();
   const int64_t majorCoord = fromMajor + first * majorStep;

@@ -81,7 +81,12 @@ struct BresenhamWalk {
 // sideways step, in 64 bits whatever the start.
 class BresenhamStepper {
  public:
-  BresenhamStepper(const BresenhamWalk& walk, int64_t m);
+  BresenhamStepper(const BresenhamWalk& walk, int64_t m)
+      : minor_(0), err_(2 * walk.minor - walk.major), bias_(walk.bias), straight_(2 * walk.minor), back_(2 * walk.major) {
+    // No walk steps sideways before its first pixel (bias > -major), so
+    // only a start further in needs the closed form.
+    if (m != 0) StartAt(walk, m);
+  }
   // Sideways steps taken before the current pixel.
   int64_t Minor() const { return minor_; }
   // Moves to the next pixel; true when that moves sideways too.
@@ -93,6 +98,8 @@ class BresenhamStepper {
   }
 
  private:
+  void StartAt(const BresenhamWalk& walk, int64_t m);
+
   int64_t minor_;
   int64_t err_;  // between -2 major and 2 minor, whatever the step
   int64_t bias_;
