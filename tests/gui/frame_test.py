@@ -3,7 +3,6 @@ start-up size, after shrinking and at twice the pixel density, and the
 label's font follows the window's width."""
 
 import os
-import time
 import unittest
 
 import guilib

@@ -2,7 +2,6 @@
 link label's life in the real window, under a fake clock."""
 
 import os
-import time
 import unittest
 
 from guilib import (Clock, Desktop, local_epoch, local_time, main, match_watch, seconds_around,

@@ -1,7 +1,6 @@
 """The main window on a real desktop: its names, place, sizes, menu and close."""
 
 import os
-import re
 import time
 import unittest
 
