@@ -4,10 +4,13 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <array>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "app/win32/time_text.h"
 #include "app/win32/watch_window.h"
 #include "assets/assets.h"
 #include "link/texts.h"
@@ -16,6 +19,15 @@
 namespace {
 
 using corvanel::app::win32::Widen;
+
+// The main window this thread made: the date and time ride on it.
+BOOL CALLBACK AttachToWatch(HWND window, LPARAM) {
+  std::array<wchar_t, 32> name{};
+  GetClassNameW(window, name.data(), static_cast<int>(name.size()));
+  if (std::wstring_view(name.data()) != L"CorvanelWatch") return TRUE;
+  corvanel::app::win32::AttachTimeText(window);
+  return FALSE;
+}
 
 void ShowFatal(const std::string& what) {
   MessageBoxW(nullptr, Widen(what).c_str(), Widen(corvanel::link::kAppTitle).c_str(), MB_OK | MB_ICONERROR);
@@ -41,6 +53,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   try {
     corvanel::app::win32::WatchWindow window(instance, std::move(face.image));
     window.Create(showCommand);
+    EnumThreadWindows(GetCurrentThreadId(), AttachToWatch, 0);
     MSG message;
     BOOL got;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {

@@ -1,0 +1,137 @@
+#include "app/win32/time_text.h"
+
+#include <commctrl.h>
+#include <initguid.h>
+#include <oleacc.h>
+
+#include <array>
+
+namespace corvanel::app::win32 {
+namespace {
+
+// Apart from the window's own tick timer.
+constexpr UINT_PTR kMinuteTimerId = 0x7C15;
+constexpr UINT_PTR kSubclassId = 0x7C15;
+// Lands just after the minute turns, so the minute it reads is the new one.
+constexpr UINT kAfterMinuteMs = 2;
+
+std::wstring DatePart(const SYSTEMTIME& local) {
+  std::array<wchar_t, 128> text{};
+  if (GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_LONGDATE, &local, nullptr, text.data(),
+                      static_cast<int>(text.size()), nullptr) == 0)
+    return {};
+  return text.data();
+}
+
+std::wstring TimePart(const SYSTEMTIME& local, DWORD flags) {
+  std::array<wchar_t, 64> text{};
+  if (GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, flags, &local, nullptr, text.data(), static_cast<int>(text.size())) ==
+      0)
+    return {};
+  return text.data();
+}
+
+// What the subclass keeps for its window.
+struct TimeText {
+  HWND window = nullptr;
+  HWND tooltip = nullptr;
+  IAccPropServices* annotations = nullptr;
+  // The tooltip reads its text from here after the notification returns.
+  std::wstring tip;
+};
+
+void ArmForNextMinute(HWND window) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const UINT intoMinute = now.wSecond * 1000u + now.wMilliseconds;
+  SetTimer(window, kMinuteTimerId, 60'000u - intoMinute + kAfterMinuteMs, nullptr);
+}
+
+void UpdateAccessible(TimeText& state) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  if (state.annotations != nullptr) {
+    state.annotations->SetHwndPropStr(state.window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                                      AccessibleTimeName(now).c_str());
+    state.annotations->SetHwndPropStr(state.window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                      PROPID_ACC_DESCRIPTION, AccessibleTimeDescription(now).c_str());
+  }
+  ArmForNextMinute(state.window);
+}
+
+LRESULT CALLBACK TimeTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto& state = *reinterpret_cast<TimeText*>(data);
+  switch (message) {
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->hwndFrom != state.tooltip || header->code != TTN_GETDISPINFOW) break;
+      SYSTEMTIME now;
+      GetLocalTime(&now);
+      state.tip = ToolTipText(now);
+      auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+      info->lpszText = state.tip.data();
+      return 0;
+    }
+    case WM_TIMER:
+      if (wParam != kMinuteTimerId) break;
+      UpdateAccessible(state);
+      return 0;
+    case WM_NCDESTROY: {
+      KillTimer(window, kMinuteTimerId);
+      if (state.annotations != nullptr) {
+        const MSAAPROPID props[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+        state.annotations->ClearHwndProps(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 2);
+        state.annotations->Release();
+      }
+      RemoveWindowSubclass(window, TimeTextProc, kSubclassId);
+      delete &state;
+      break;
+    }
+    default:
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::wstring ToolTipText(const SYSTEMTIME& local) { return DatePart(local) + L' ' + TimePart(local, 0); }
+
+std::wstring AccessibleTimeName(const SYSTEMTIME& local) { return TimePart(local, TIME_NOSECONDS); }
+
+std::wstring AccessibleTimeDescription(const SYSTEMTIME& local) {
+  return DatePart(local) + L' ' + TimePart(local, TIME_NOSECONDS);
+}
+
+void AttachTimeText(HWND window) {
+  auto* state = new TimeText{};
+  state->window = window;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  state->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                   reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)), nullptr);
+  if (state->tooltip != nullptr) {
+    // The whole client area is the tool; the tooltip watches the mouse
+    // there itself, so the window's own handling stays as it is.
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(window);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(state->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                              reinterpret_cast<void**>(&state->annotations))))
+    state->annotations = nullptr;
+  if (!SetWindowSubclass(window, TimeTextProc, kSubclassId, reinterpret_cast<DWORD_PTR>(state))) {
+    if (state->annotations != nullptr) state->annotations->Release();
+    if (state->tooltip != nullptr) DestroyWindow(state->tooltip);
+    delete state;
+    return;
+  }
+  UpdateAccessible(*state);
+}
+
+}  // namespace corvanel::app::win32
