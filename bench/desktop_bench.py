@@ -1,0 +1,427 @@
+"""The clock on a desktop, measured beside xclock: CPU and wakeups, memory
+(after start and after a day of ticks), start to first complete frame, and
+the tick's lag after the wall-clock second beside a plain Qt timer.
+
+Every clock runs on an Xvfb of its own with openbox (the window tests'
+desktop), so each X server's time is that clock's alone. Figures come from
+/proc: the scheduler's run time of every thread (task/*/schedstat),
+voluntary context switches (task/*/status) and smaps_rollup.
+
+  /usr/bin/python3 bench/desktop_bench.py [--build DIR] [--only cpu,memory,day,start,lag] [--maps]
+
+Goals: CPU of clock + server at most 1.0 x xclock's; one wakeup a second;
+RSS at most 30 MB and flat over a day; start to first complete frame at
+most 60 ms median, never blank at map; tick lag p99 at most 10 ms with no
+second skipped or repeated.
+"""
+
+import argparse
+import glob
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "gui"))
+import guilib  # noqa: E402  the window tests' desktop
+
+from Xlib import X, display as xdisplay  # noqa: E402
+
+MB = 1024 * 1024
+
+
+def parse():
+    p = argparse.ArgumentParser()
+    p.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    p.add_argument("--only", default="cpu,memory,day,start,lag")
+    p.add_argument("--warmup", type=float, default=5)
+    p.add_argument("--seconds", type=float, default=60, help="CPU window")
+    p.add_argument("--lag-seconds", type=float, default=120)
+    p.add_argument("--starts", type=int, default=10)
+    p.add_argument("--day-speed", type=int, default=1440)
+    p.add_argument("--day-seconds", type=float, default=60)
+    p.add_argument("--maps", action="store_true", help="memory by mapping after start")
+    p.add_argument("--env", action="append", default=[], help="NAME=VALUE for every corvanel started")
+    args = p.parse_args()
+    args.build = os.path.abspath(args.build)
+    args.only = set(args.only.split(","))
+    return args
+
+
+# --- /proc -------------------------------------------------------------------
+
+
+def tasks(pid):
+    return glob.glob(f"/proc/{pid}/task/*")
+
+
+def run_ns(pid):
+    """Nanoseconds on a CPU, summed over the process's live threads."""
+    total = 0
+    for t in tasks(pid):
+        try:
+            with open(t + "/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+def switches(pid):
+    """Voluntary context switches by thread name, and their sum."""
+    by_thread = {}
+    for t in tasks(pid):
+        try:
+            with open(t + "/status") as f:
+                fields = dict(line.split(":", 1) for line in f if ":" in line)
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        name = fields["Name"].strip()
+        by_thread[name] = by_thread.get(name, 0) + int(fields["voluntary_ctxt_switches"])
+    return by_thread
+
+
+def rollup(pid):
+    """Rss and Pss in bytes."""
+    out = {}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("Rss", "Pss", "Private_Dirty", "Anonymous"):
+                out[key] = int(rest.split()[0]) * 1024
+    return out
+
+
+def maps(pid):
+    """Rss and Pss in bytes by mapped file (anonymous mappings by kind)."""
+    by = {}
+    name = None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            head = line.split()
+            if head and "-" in head[0] and ":" not in head[0]:
+                name = head[5] if len(head) > 5 else "[anonymous]"
+                if name.startswith("/SYSV"):
+                    name = "[SysV shared memory]"
+            elif head and head[0] in ("Rss:", "Pss:"):
+                entry = by.setdefault(name, [0, 0])
+                entry[0 if head[0] == "Rss:" else 1] += int(head[1]) * 1024
+    return sorted(by.items(), key=lambda kv: -kv[1][1])
+
+
+# --- the clocks ----------------------------------------------------------------
+
+
+class Client:
+    """A program on a desktop of its own, in an empty home."""
+
+    def __init__(self, argv, env=None, window_name=None, report=None):
+        self.desktop = guilib.Desktop()
+        self.tree = tempfile.mkdtemp(prefix="client-", dir=self.desktop.tmp)
+        full = self.desktop.base_env(**guilib.clean_tree(self.tree))
+        if report:
+            full["CORVANEL_TEST_REPORT"] = report
+        full.update(env or {})
+        self.proc = subprocess.Popen(argv, env=full, cwd=self.tree, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, preexec_fn=guilib.die_with_parent)
+        self.desktop.procs.append(self.proc)
+        if window_name:
+            guilib.wait_for(f"{argv[0]}'s window", lambda: self.desktop.windows(self.proc.pid, window_name))
+
+    @property
+    def server(self):
+        return self.desktop.xvfb.pid
+
+    def close(self):
+        self.desktop.close()
+
+
+def corvanel(args, report=None, env=None):
+    full = dict(kv.split("=", 1) for kv in args.env)
+    full.update(env or {})
+    return Client([os.path.join(args.build, "corvanel")], env=full, window_name="^Corvanel$", report=report)
+
+
+def readings(path, with_activations=False):
+    """The ticks' readings of a report as (seconds of the day, ms): the
+    creation's reading and those an activation takes are left out."""
+    out = []
+    try:
+        lines = open(path).read().splitlines()
+    except FileNotFoundError:
+        return out
+    skip_next = True
+    for line in lines:
+        if line == "activate":
+            skip_next = not with_activations
+        elif line.startswith("now "):
+            if not skip_next:
+                hms, ms = line.split()[1].split(".")
+                h, m, s = (int(v) for v in hms.split(":"))
+                out.append((h * 3600 + m * 60 + s, int(ms)))
+            skip_next = False
+    return out
+
+
+def lag_figures(ticks):
+    lags = sorted(ms for _, ms in ticks)
+    skipped = repeated = 0
+    for (a, _), (b, _) in zip(ticks, ticks[1:]):
+        step = (b - a) % 86400
+        if step == 0:
+            repeated += 1
+        elif step > 1:
+            skipped += step - 1
+    if not lags:
+        return "no ticks"
+    pct = lambda q: lags[min(len(lags) - 1, int(q * len(lags)))]
+    return (f"{len(lags)} ticks, lag p50 {pct(0.5)} ms, p99 {pct(0.99)} ms, max {lags[-1]} ms, "
+            f"skipped {skipped}, repeated {repeated}")
+
+
+# --- the parts -----------------------------------------------------------------
+
+
+def cpu_memory_lag(args, work):
+    """Everything that runs at the true pace, side by side in one window."""
+    want_lag = "lag" in args.only
+    report = os.path.join(work, "cpu-report.txt")
+    plain_report = os.path.join(work, "plain-report.txt")
+    clients = {}
+    try:
+        clients["corvanel"] = corvanel(args, report=report)
+        clients["corvanel, no MIT-SHM"] = corvanel(args, env={"QT_XCB_NO_MITSHM": "1"})
+        clients["xclock"] = Client(["xclock", "-analog", "-update", "1"], window_name="^xclock$")
+        plain = None
+        if want_lag:
+            plain = subprocess.Popen([os.path.join(args.build, "corvanel-plain-timer"), plain_report],
+                                     preexec_fn=guilib.die_with_parent)
+        started = time.monotonic()
+        time.sleep(args.warmup)
+        if "memory" in args.only:
+            print("\n== memory after start (smaps_rollup) ==")
+            for name, c in clients.items():
+                r = rollup(c.proc.pid)
+                print(f"{name:24s} RSS {r['Rss'] / MB:6.1f} MB  PSS {r['Pss'] / MB:6.1f} MB  "
+                      f"anonymous {r['Anonymous'] / MB:5.1f} MB")
+            if args.maps:
+                print("\ncorvanel by mapping (PSS, RSS), the largest:")
+                for name, (rss, pss) in maps(clients["corvanel"].proc.pid)[:25]:
+                    print(f"  {pss / MB:6.2f} {rss / MB:6.2f}  {name}")
+        before = {n: (run_ns(c.proc.pid), run_ns(c.server), switches(c.proc.pid), switches(c.server))
+                  for n, c in clients.items()}
+        t0 = time.monotonic()
+        if "cpu" in args.only:
+            time.sleep(args.seconds)
+            span = time.monotonic() - t0
+            after = {n: (run_ns(c.proc.pid), run_ns(c.server), switches(c.proc.pid), switches(c.server))
+                     for n, c in clients.items()}
+            print(f"\n== CPU over {span:.0f} s after {args.warmup:.0f} s (ms of CPU a minute) ==")
+            rows = {}
+            for n in clients:
+                b, a = before[n], after[n]
+                client = (a[0] - b[0]) / 1e6 * 60 / span
+                server = (a[1] - b[1]) / 1e6 * 60 / span
+                wake = {k: (v - b[2].get(k, 0)) / span for k, v in a[2].items()}
+                server_wake = sum(a[3].values()) - sum(b[3].values())
+                rows[n] = (client, server)
+                threads = ", ".join(f"{k} {v:.2f}" for k, v in sorted(wake.items(), key=lambda kv: -kv[1]) if v)
+                print(f"{n:24s} client {client:7.1f}  server {server:7.1f}  both {client + server:7.1f}   "
+                      f"client wakeups/s {sum(wake.values()):.2f} ({threads}); server {server_wake / span:.2f}")
+            xc, xs = rows["xclock"]
+            for n in ("corvanel", "corvanel, no MIT-SHM"):
+                c, s = rows[n]
+                print(f"{n} / xclock: client {c / xc:.2f} x, client+server {(c + s) / (xc + xs):.2f} x "
+                      f"(goal <= 1.0 x)")
+        if want_lag:
+            remaining = args.lag_seconds - (time.monotonic() - started)
+            if remaining > 0:
+                time.sleep(remaining)
+            plain.terminate()
+            plain.wait()
+            print(f"\n== tick lag after the wall-clock second over {args.lag_seconds:.0f} s ==")
+            print("corvanel              " + lag_figures(readings(report)))
+            # The plain timer has no creation reading to leave out.
+            print("plain 1000 ms QTimer  " + lag_figures(_plain(plain_report)))
+    finally:
+        for c in clients.values():
+            c.close()
+
+
+def _plain(path):
+    out = []
+    for line in open(path).read().splitlines():
+        hms, ms = line.split()[1].split(".")
+        h, m, s = (int(v) for v in hms.split(":"))
+        out.append((h * 3600 + m * 60 + s, int(ms)))
+    return out
+
+
+def day(args, work):
+    """Memory over a day of the clock's time in a few real minutes."""
+    report = os.path.join(work, "day-report.txt")
+    env = {"LD_PRELOAD": guilib.LIBFAKETIME, "FAKETIME": f"+0 x{args.day_speed}"}
+    c = corvanel(args, report=report, env=env)
+    try:
+        time.sleep(2)
+        first = rollup(c.proc.pid)
+        ticks0 = len(readings(report))
+        samples = []
+        t0 = time.monotonic()
+        while time.monotonic() - t0 < args.day_seconds:
+            time.sleep(args.day_seconds / 6)
+            samples.append(rollup(c.proc.pid))
+        ticks = readings(report)
+        print(f"\n== memory over a day: faketime x{args.day_speed}, {args.day_seconds:.0f} s ==")
+        print(f"{len(ticks) - ticks0} ticks in {time.monotonic() - t0:.0f} s, "
+              f"{len(set(s for s, _ in ticks))} distinct seconds of the day shown")
+        print(f"RSS MB: {first['Rss'] / MB:.1f} -> " + " ".join(f"{s['Rss'] / MB:.1f}" for s in samples))
+        print(f"PSS MB: {first['Pss'] / MB:.1f} -> " + " ".join(f"{s['Pss'] / MB:.1f}" for s in samples))
+    finally:
+        c.close()
+
+
+def watch_area(d, pid):
+    """The clock's client window, found by its process, and the watch
+    area's place on the screen (x, y, width, height)."""
+    root = d.screen().root
+    pid_atom = d.intern_atom("_NET_WM_PID")
+
+    def search(w):
+        for child in w.query_tree().children:
+            prop = child.get_full_property(pid_atom, X.AnyPropertyType)
+            if prop is not None and prop.value[0] == pid:
+                return child
+            found = search(child)
+            if found is not None:
+                return found
+        return None
+
+    client = search(root)
+    if client is None:
+        return None
+    g = client.get_geometry()
+    at = root.translate_coords(client, 0, 0)
+    menu = g.height - guilib.WATCH_SIDE
+    return client, (at.x, at.y + menu, g.width, guilib.WATCH_SIDE)
+
+
+def grab(root, area):
+    x, y, w, h = area
+    return root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+
+
+def same_picture(bgrx, rgb, width, mask):
+    """Whether a 32-bit BGRX grab equals an RGB picture outside `mask`."""
+    mx, my, mw, mh = mask
+    height = len(rgb) // (width * 3)
+    for y in range(height):
+        a = bgrx[y * width * 4:(y + 1) * width * 4]
+        e = rgb[y * width * 3:(y + 1) * width * 3]
+        row = bytearray(width * 3)
+        row[0::3], row[1::3], row[2::3] = a[2::4], a[1::4], a[0::4]
+        if my <= y < my + mh:
+            row[mx * 3:(mx + mw) * 3] = e[mx * 3:(mx + mw) * 3]
+        if row != e:
+            return False
+    return True
+
+
+def starts(args, work):
+    """Exec to the first complete frame on the screen, and what the window
+    shows at the moment it is mapped."""
+    desktop = guilib.Desktop()
+    d = xdisplay.Display(desktop.display)
+    root = d.screen().root
+    root.change_attributes(event_mask=X.SubstructureNotifyMask)
+    frame_tool = os.path.join(args.build, "corvanel-frame")
+    results = []
+    try:
+        for i in range(args.starts):
+            report = os.path.join(work, f"start-{i}.txt")
+            tree = tempfile.mkdtemp(prefix="start-", dir=desktop.tmp)
+            env = desktop.base_env(**guilib.clean_tree(tree), CORVANEL_TEST_REPORT=report)
+            env.update(dict(kv.split("=", 1) for kv in args.env))
+            while d.pending_events():
+                d.next_event()
+            t0 = time.monotonic()
+            proc = subprocess.Popen([os.path.join(args.build, "corvanel")], env=env, cwd=tree,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                    preexec_fn=guilib.die_with_parent)
+            mapped = None
+            shots = []
+            try:
+                # The window manager maps its frame once the client has
+                # mapped its window: the first MapNotify on the root is it.
+                while mapped is None:
+                    e = d.next_event()
+                    if e.type == X.MapNotify:
+                        mapped = time.monotonic()
+                        # The frame's rectangle alone: a grab of the whole
+                        # screen takes longer than the start itself.
+                        fg = e.window.get_geometry()
+                        whole = root.get_image(fg.x, fg.y, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data
+                        shot_at = time.monotonic()
+                found = guilib.wait_for("the clock's window", lambda: watch_area(d, proc.pid), timeout=5,
+                                        interval=0.001)
+                _, area = found
+                x, y, w, h = area
+                ox, oy, stride = x - fg.x, y - fg.y, fg.width * 4
+                at_map = b"".join(whole[(oy + r) * stride + ox * 4:(oy + r) * stride + (ox + w) * 4] for r in range(h))
+                shots.append((shot_at, at_map))
+                deadline = time.monotonic() + 1.0
+                while time.monotonic() < deadline:
+                    shots.append((time.monotonic(), grab(root, area)))
+            finally:
+                proc.terminate()
+                proc.wait(5)
+            lines = [l for l in open(report).read().splitlines()]
+            label = [l for l in lines if l.startswith("label ")][-1]
+            fields = dict(kv.split("=", 1) for kv in label.partition(" family=")[0].split()[1:])
+            mask = tuple(int(fields[k]) for k in ("x", "y", "w", "h"))
+            times = sorted({l.split()[1].split(".")[0] for l in lines if l.startswith("now ")})
+            pictures = []
+            for t in times:
+                out = os.path.join(work, f"start-{i}-{t.replace(':', '')}.bmp")
+                subprocess.run([frame_tool, "--time", t, "--size", f"{w}x{h}", "--out", out], check=True)
+                pictures.append(subprocess.run(["convert", out, "-depth", "8", "rgb:-"], capture_output=True,
+                                               check=True).stdout)
+            first = next((at for at, data in shots if any(same_picture(data, p, w, mask) for p in pictures)), None)
+            blank = not any(same_picture(shots[0][1], p, w, mask) for p in pictures)
+            results.append(((mapped - t0) * 1000, (shot_at - t0) * 1000,
+                            None if first is None else (first - t0) * 1000, blank))
+    finally:
+        d.close()
+        desktop.close()
+    print(f"\n== start to first complete frame, {len(results)} starts (ms after the spawn) ==")
+    for m, s, f, blank in results:
+        print(f"  mapped {m:6.1f}  at-map shot {s:6.1f} {'BLANK/partial' if blank else 'complete'}  "
+              f"first complete {'never' if f is None else f'{f:6.1f}'}")
+    firsts = [f for _, _, f, _ in results if f is not None]
+    print(f"median mapped {statistics.median(r[0] for r in results):.1f} ms, first complete frame "
+          f"{statistics.median(firsts) if firsts else float('nan'):.1f} ms (goal <= 60); "
+          f"blank or partial at map: {sum(r[3] for r in results)} of {len(results)}")
+
+
+def main():
+    args = parse()
+    for tool in ("corvanel", "corvanel-frame", "corvanel-plain-timer"):
+        if not os.access(os.path.join(args.build, tool), os.X_OK):
+            raise SystemExit(f"desktop_bench: {args.build}/{tool}: not built")
+    work = tempfile.mkdtemp(prefix="corvanel-desktop-bench-")
+    try:
+        if args.only & {"cpu", "memory", "lag"}:
+            cpu_memory_lag(args, work)
+        if "day" in args.only:
+            day(args, work)
+        if "start" in args.only:
+            starts(args, work)
+    finally:
+        subprocess.run(["rm", "-rf", work])
+
+
+if __name__ == "__main__":
+    main()
