@@ -316,11 +316,12 @@ void CosmeticLine(const Painter& painter, Point64 from, Point64 to) {
   int64_t at = xMajor ? minorCoord * stride + majorCoord : majorCoord * stride + minorCoord;
   const int64_t majorDelta = xMajor ? majorStep : majorStep * stride;
   const int64_t minorDelta = xMajor ? minorStep * stride : minorStep;
+  const int64_t diagonalDelta = majorDelta + minorDelta;
   Pixel* const pixels = painter.Pixels();
   const Pixel colour = painter.Colour();
   for (int64_t m = first; m < end; ++m) {
     pixels[at] = colour;
-    at += majorDelta + OnlyIf(stepper.Next(), minorDelta);
+    at += stepper.Next() ? diagonalDelta : majorDelta;
   }
 }
 

@@ -33,10 +33,6 @@ class Painter {
   }
   // The pixels left <= x < right, top <= y < bottom.
   void Fill(int64_t left, int64_t top, int64_t right, int64_t bottom) const;
-  void Dot(int64_t x, int64_t y) const {
-    if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
-    target_->Row(static_cast<int32_t>(y))[x] = colour_;
-  }
   Rect Clip() const { return clip_; }
   // For walks that step through the pixels themselves: pixel (x, y) is
   // Pixels()[y * Stride() + x]. Only pixels inside Clip() may be written.
@@ -58,10 +54,6 @@ class Painter {
   Pixel colour_;
 };
 
-// `v` when `c` holds, else 0, by a mask rather than a branch: the steppers
-// below take such steps in no pattern a branch predictor could learn.
-inline int64_t OnlyIf(bool c, int64_t v) { return v & -static_cast<int64_t>(c); }
-
 // A Bresenham walk of `major` steps (> 0) along one axis and `minor` steps
 // (0 <= minor <= major) along the other. The walk steps sideways after the
 // pixel whose error plus `bias` is positive; the number of sideways steps
@@ -82,17 +74,26 @@ struct BresenhamWalk {
 class BresenhamStepper {
  public:
   BresenhamStepper(const BresenhamWalk& walk, int64_t m)
-      : minor_(0), err_(2 * walk.minor - walk.major), bias_(walk.bias), straight_(2 * walk.minor), back_(2 * walk.major) {
+      : minor_(0),
+        err_(2 * walk.minor - walk.major),
+        bias_(walk.bias),
+        straight_(2 * walk.minor),
+        back_(2 * walk.major) {
     // No walk steps sideways before its first pixel (bias > -major), so
     // only a start further in needs the closed form.
     if (m != 0) StartAt(walk, m);
   }
   // Sideways steps taken before the current pixel.
   int64_t Minor() const { return minor_; }
-  // Moves to the next pixel; true when that moves sideways too.
+  // Moves to the next pixel; true when that moves sideways too. Both next
+  // error terms are worked out and one is picked, which the compiler does
+  // without a branch: a slanted line steps sideways in no pattern a branch
+  // predictor could learn, and a mask instead would lengthen the chain
+  // from one error term to the next.
   bool Next() {
     const bool sideways = err_ + bias_ > 0;
-    err_ += straight_ - OnlyIf(sideways, back_);
+    const int64_t straight = err_ + straight_;
+    err_ = sideways ? straight - back_ : straight;
     minor_ += sideways;
     return sideways;
   }
@@ -136,11 +137,13 @@ class EdgeStepper {
   EdgeStepper() = default;  // unset, for scratch arrays; assign before use
   EdgeStepper(Point64 top, Point64 bottom, int64_t k);
   int64_t Crossing() const { return x_ + (roundUp_ && rest_ > 0 ? 1 : 0); }
+  // Picks rather than branches, as BresenhamStepper::Next does.
   void Next() {
     rest_ += fraction_;
     const bool carries = rest_ >= dy_;
-    rest_ -= OnlyIf(carries, dy_);
-    x_ += whole_ + OnlyIf(carries, carry_);
+    const int64_t x = x_ + whole_;
+    rest_ = carries ? rest_ - dy_ : rest_;
+    x_ = carries ? x + carry_ : x;
   }
 
  private:

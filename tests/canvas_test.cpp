@@ -121,7 +121,8 @@ TEST(CanvasRaster, SteppingFromAMidWayStartMatchesTheClosedForms) {
     raster::EdgeStepper stepper(top, bottom, start);
     for (int64_t k = start; k < start + steps; ++k) {
       ASSERT_EQ(stepper.Crossing(), raster::EdgeCrossing(top, bottom, k))
-          << "(" << top.x << "," << top.y << ")-(" << bottom.x << "," << bottom.y << ") from " << start << " row " << k;
+          << "(" << top.x << "," << top.y << ")-(" << bottom.x << "," << bottom.y << ") from " << start
+          << " row " << k;
       stepper.Next();
     }
   };
