@@ -25,12 +25,24 @@ QIcon CarriedIcon() {
   return icon;
 }
 
+// A tick uploads a few hundred pixels. Through X's shared memory each
+// upload waits for the server's completion event, two more wakeups a second
+// than a plain PutImage, and more CPU on both sides for so little.
+// Returns whether it set the variable, which the X connection reads once.
+bool PlainImageUpload() {
+  if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) return false;
+  return qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool choseX11 = corvanel::qt::PreferX11();
+  const bool plainUpload = PlainImageUpload();
   corvanel::qt::Application application(argc, argv);
   if (choseX11) corvanel::qt::ForgetPlatformChoice();
+  // The browser the site opens in inherits the environment: it keeps its own.
+  if (plainUpload) qunsetenv("QT_XCB_NO_MITSHM");
   corvanel::qt::AtSpiGuard atSpiGuard(&application);
 
   corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(corvanel::assets::FaceBmp());
