@@ -1,4 +1,5 @@
 #include "render/canvas_raster.h"
+#include "render/wide_int.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,7 @@ namespace corvanel::render::raster {
 namespace {
 
 // Products of two 32-bit distances and a step count need more than 64 bits.
-__extension__ typedef __int128 Wide;
+using corvanel::render::Wide;
 
 int32_t Narrow(int64_t v) { return static_cast<int32_t>(v); }
 int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
