@@ -38,7 +38,26 @@ struct TimeText {
   IAccPropServices* annotations = nullptr;
   // The tooltip reads its text from here after the notification returns.
   std::wstring tip;
+  // Where the pointer was last seen, on the screen. The system reports a
+  // move when a window appears or changes under a pointer that stands
+  // still; only a move of the pointer itself is a hover.
+  POINT pointer{-1, -1};
 };
+
+// Hands the tooltip the mouse messages it needs to time its showing and to
+// go away on a click.
+void RelayMouse(TimeText& state, UINT message, WPARAM wParam, LPARAM lParam) {
+  // On the screen: a window moved under a still pointer sees it elsewhere
+  // in its client area, but the pointer has not moved.
+  const DWORD position = GetMessagePos();
+  const POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+  if (message == WM_MOUSEMOVE) {
+    if (at.x == state.pointer.x && at.y == state.pointer.y) return;
+    state.pointer = at;
+  }
+  MSG relayed{state.window, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), at};
+  SendMessageW(state.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
 
 void ArmForNextMinute(HWND window) {
   SYSTEMTIME now;
@@ -72,6 +91,15 @@ LRESULT CALLBACK TimeTextProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       info->lpszText = state.tip.data();
       return 0;
     }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      if (state.tooltip != nullptr) RelayMouse(state, message, wParam, lParam);
+      break;
     case WM_TIMER:
       if (wParam != kMinuteTimerId) break;
       UpdateAccessible(state);
@@ -112,11 +140,12 @@ void AttachTimeText(HWND window) {
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
                                    reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)), nullptr);
   if (state->tooltip != nullptr) {
-    // The whole client area is the tool; the tooltip watches the mouse
-    // there itself, so the window's own handling stays as it is.
+    // The whole client area is the tool. The mouse reaches the tooltip
+    // through the subclass, which leaves out the moves a still pointer
+    // reports when the window appears under it.
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.uFlags = TTF_IDISHWND;
     tool.hwnd = window;
     tool.uId = reinterpret_cast<UINT_PTR>(window);
     tool.lpszText = LPSTR_TEXTCALLBACKW;
@@ -131,6 +160,7 @@ void AttachTimeText(HWND window) {
     delete state;
     return;
   }
+  GetCursorPos(&state->pointer);
   UpdateAccessible(*state);
 }
 
