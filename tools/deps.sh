@@ -10,7 +10,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick faketime
   wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils python3
   desktop-file-utils appstream python3 tzdata
-  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus qt6-wayland weston lintian xrestop linux-perf python3-xlib
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus qt6-wayland weston lintian xrestop linux-perf python3-xlib file dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do
