@@ -45,6 +45,9 @@ def parse():
     p.add_argument("--day-seconds", type=float, default=120)
     p.add_argument("--maps", action="store_true", help="memory by mapping after start")
     p.add_argument("--env", action="append", default=[], help="NAME=VALUE for every corvanel started")
+    p.add_argument("--compare", action="append", default=[],
+                   help="[NAME=VALUE,...@]PROGRAM: another corvanel (a build before a change, or the same under "
+                        "other settings) for the CPU and memory rows")
     args = p.parse_args()
     args.build = os.path.abspath(args.build)
     args.only = set(args.only.split(","))
@@ -139,10 +142,11 @@ class Client:
         self.desktop.close()
 
 
-def corvanel(args, report=None, env=None):
+def corvanel(args, report=None, env=None, program=None):
     full = dict(kv.split("=", 1) for kv in args.env)
     full.update(env or {})
-    return Client([os.path.join(args.build, "corvanel")], env=full, window_name="^Corvanel$", report=report)
+    return Client([program or os.path.join(args.build, "corvanel")], env=full, window_name="^Corvanel$",
+                  report=report)
 
 
 def readings(path, with_activations=False):
@@ -194,6 +198,12 @@ def cpu_memory_lag(args, work):
     try:
         clients["corvanel"] = corvanel(args, report=report)
         clients["corvanel, no MIT-SHM"] = corvanel(args, env={"QT_XCB_NO_MITSHM": "1"})
+        for other in args.compare:
+            # [NAME=VALUE,...@]PROGRAM
+            extra, _, program = other.rpartition("@")
+            env = dict(kv.split("=", 1) for kv in extra.split(",") if kv)
+            clients[f"corvanel {other}"] = corvanel(args, env=env, program=os.path.abspath(program or
+                                                                                        args.build + "/corvanel"))
         clients["xclock"] = Client(["xclock", "-analog", "-update", "1"], window_name="^xclock$")
         plain = None
         if want_lag:
@@ -205,7 +215,7 @@ def cpu_memory_lag(args, work):
             print("\n== memory after start (smaps_rollup) ==")
             for name, c in clients.items():
                 r = rollup(c.proc.pid)
-                print(f"{name:24s} RSS {r['Rss'] / MB:6.1f} MB  PSS {r['Pss'] / MB:6.1f} MB  "
+                print(f"{name:28s} RSS {r['Rss'] / MB:6.1f} MB  PSS {r['Pss'] / MB:6.1f} MB  "
                       f"anonymous {r['Anonymous'] / MB:5.1f} MB")
             if args.maps:
                 print("\ncorvanel by mapping (PSS, RSS), the largest:")
@@ -213,6 +223,7 @@ def cpu_memory_lag(args, work):
                     print(f"  {pss / MB:6.2f} {rss / MB:6.2f}  {name}")
         before = {n: (run_ns(c.proc.pid), run_ns(c.server), switches(c.proc.pid), switches(c.server))
                   for n, c in clients.items()}
+        plain_before = (run_ns(plain.pid), switches(plain.pid)) if plain else None
         t0 = time.monotonic()
         if "cpu" in args.only:
             time.sleep(args.seconds)
@@ -229,10 +240,16 @@ def cpu_memory_lag(args, work):
                 server_wake = sum(a[3].values()) - sum(b[3].values())
                 rows[n] = (client, server)
                 threads = ", ".join(f"{k} {v:.2f}" for k, v in sorted(wake.items(), key=lambda kv: -kv[1]) if v)
-                print(f"{n:24s} client {client:7.1f}  server {server:7.1f}  both {client + server:7.1f}   "
+                print(f"{n:28s} client {client:7.1f}  server {server:7.1f}  both {client + server:7.1f}   "
                       f"client wakeups/s {sum(wake.values()):.2f} ({threads}); server {server_wake / span:.2f}")
+            if plain:
+                # What a Qt process pays for waking once a second and doing nothing.
+                ns, sw = run_ns(plain.pid), switches(plain.pid)
+                print(f"{'plain 1000 ms QTimer':28s} client {(ns - plain_before[0]) / 1e6 * 60 / span:7.1f}  "
+                      f"(no window, no X)   wakeups/s "
+                      f"{(sum(sw.values()) - sum(plain_before[1].values())) / span:.2f}")
             xc, xs = rows["xclock"]
-            for n in ("corvanel", "corvanel, no MIT-SHM"):
+            for n in (n for n in rows if n.startswith("corvanel")):
                 c, s = rows[n]
                 print(f"{n} / xclock: client {c / xc:.2f} x, client+server {(c + s) / (xc + xs):.2f} x "
                       f"(goal <= 1.0 x)")
@@ -360,6 +377,7 @@ def starts(args, work):
                     e = d.next_event()
                     if e.type == X.MapNotify:
                         mapped = time.monotonic()
+                        cpu_at_map = run_ns(proc.pid) / 1e6
                         # The frame's rectangle alone: a grab of the whole
                         # screen takes longer than the start itself.
                         fg = e.window.get_geometry()
@@ -392,18 +410,20 @@ def starts(args, work):
             first = next((at for at, data in shots if any(same_picture(data, p, w, mask) for p in pictures)), None)
             blank = not any(same_picture(shots[0][1], p, w, mask) for p in pictures)
             results.append(((mapped - t0) * 1000, (shot_at - t0) * 1000,
-                            None if first is None else (first - t0) * 1000, blank))
+                            None if first is None else (first - t0) * 1000, blank, cpu_at_map))
     finally:
         d.close()
         desktop.close()
     print(f"\n== start to first complete frame, {len(results)} starts (ms after the spawn) ==")
-    for m, s, f, blank in results:
-        print(f"  mapped {m:6.1f}  at-map shot {s:6.1f} {'BLANK/partial' if blank else 'complete'}  "
-              f"first complete {'never' if f is None else f'{f:6.1f}'}")
-    firsts = [f for _, _, f, _ in results if f is not None]
+    for m, s, f, blank, cpu in results:
+        print(f"  mapped {m:6.1f} (its own CPU until then {cpu:5.1f})  at-map shot {s:6.1f} "
+              f"{'BLANK/partial' if blank else 'complete'}  first complete {'never' if f is None else f'{f:6.1f}'}")
+    firsts = [r[2] for r in results if r[2] is not None]
     print(f"median mapped {statistics.median(r[0] for r in results):.1f} ms, first complete frame "
           f"{statistics.median(firsts) if firsts else float('nan'):.1f} ms (goal <= 60); "
-          f"blank or partial at map: {sum(r[3] for r in results)} of {len(results)}")
+          f"blank or partial at map: {sum(r[3] for r in results)} of {len(results)}; the clock's own CPU "
+          f"until mapped, median {statistics.median(r[4] for r in results):.1f} ms (what a busy machine "
+          f"does not stretch)")
 
 
 def main():

@@ -34,12 +34,37 @@ bool PlainImageUpload() {
   return qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
 }
 
+// The clock takes no text, so it needs no input method; the default one
+// parses the locale's whole compose table at every start. Qt reads the
+// choice once, while the application is built; the user's own setting is
+// then given back for the browser the site opens in.
+class NoInputMethod {
+ public:
+  NoInputMethod() : wasSet_(qEnvironmentVariableIsSet(kVariable)), was_(qgetenv(kVariable)) {
+    qputenv(kVariable, QByteArrayLiteral("none"));
+  }
+  void GiveBack() const {
+    if (wasSet_) {
+      qputenv(kVariable, was_);
+    } else {
+      qunsetenv(kVariable);
+    }
+  }
+
+ private:
+  static constexpr const char* kVariable = "QT_IM_MODULE";
+  bool wasSet_;
+  QByteArray was_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool choseX11 = corvanel::qt::PreferX11();
   const bool plainUpload = PlainImageUpload();
+  const NoInputMethod noInputMethod;
   corvanel::qt::Application application(argc, argv);
+  noInputMethod.GiveBack();
   if (choseX11) corvanel::qt::ForgetPlatformChoice();
   // The browser the site opens in inherits the environment: it keeps its own.
   if (plainUpload) qunsetenv("QT_XCB_NO_MITSHM");
