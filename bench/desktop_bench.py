@@ -378,6 +378,8 @@ def starts(args, work):
                     if e.type == X.MapNotify:
                         mapped = time.monotonic()
                         cpu_at_map = run_ns(proc.pid) / 1e6
+                        with open(f"/proc/{proc.pid}/stat") as f:
+                            faults_at_map = int(f.read().rpartition(")")[2].split()[7])
                         # The frame's rectangle alone: a grab of the whole
                         # screen takes longer than the start itself.
                         fg = e.window.get_geometry()
@@ -410,13 +412,13 @@ def starts(args, work):
             first = next((at for at, data in shots if any(same_picture(data, p, w, mask) for p in pictures)), None)
             blank = not any(same_picture(shots[0][1], p, w, mask) for p in pictures)
             results.append(((mapped - t0) * 1000, (shot_at - t0) * 1000,
-                            None if first is None else (first - t0) * 1000, blank, cpu_at_map))
+                            None if first is None else (first - t0) * 1000, blank, cpu_at_map, faults_at_map))
     finally:
         d.close()
         desktop.close()
     print(f"\n== start to first complete frame, {len(results)} starts (ms after the spawn) ==")
-    for m, s, f, blank, cpu in results:
-        print(f"  mapped {m:6.1f} (its own CPU until then {cpu:5.1f})  at-map shot {s:6.1f} "
+    for m, s, f, blank, cpu, faults in results:
+        print(f"  mapped {m:6.1f} (its own CPU until then {cpu:5.1f}, {faults} page faults)  at-map shot {s:6.1f} "
               f"{'BLANK/partial' if blank else 'complete'}  first complete {'never' if f is None else f'{f:6.1f}'}")
     firsts = [r[2] for r in results if r[2] is not None]
     print(f"median mapped {statistics.median(r[0] for r in results):.1f} ms, first complete frame "
