@@ -155,8 +155,19 @@ Rect Frame::Compose(WallTime time, bool full) {
   const HandShapes hands = HandsAt(time);
   if (!full && topHands_ && *topHands_ == hands) return {};
 
+  if (full || (!workHands_ && !topHands_)) {
+    // A whole frame goes straight onto bmpTop: one copy of the face and the
+    // hands, and no third surface pulled through the cache. The host reads
+    // bmpTop only between calls, so it never sees the frame half drawn.
+    std::copy(bmpFace.Pixels().begin(), bmpFace.Pixels().end(), bmpTop.Pixels().begin());
+    Canvas top(bmpTop);
+    DrawHands(top, hands);
+    topHands_ = hands;
+    return bmpTop.Bounds();
+  }
+
   Canvas canvas(bmpWork);
-  if (full || !workHands_) {
+  if (!workHands_) {
     std::copy(bmpFace.Pixels().begin(), bmpFace.Pixels().end(), bmpWork.Pixels().begin());
     DrawHands(canvas, hands);
   } else {
@@ -171,8 +182,8 @@ Rect Frame::Compose(WallTime time, bool full) {
       canvas.ClearClip();
     }
   }
-  const Rect damage = (full || !topHands_) ? bmpTop.Bounds()
-                                           : Intersect(ChangedBounds(*topHands_, hands), bmpTop.Bounds());
+  const Rect damage =
+      topHands_ ? Intersect(ChangedBounds(*topHands_, hands), bmpTop.Bounds()) : bmpTop.Bounds();
   std::swap(bmpWork, bmpTop);
   workHands_ = topHands_;
   topHands_ = hands;

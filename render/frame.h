@@ -12,10 +12,11 @@ namespace corvanel::render {
 
 // The three surfaces of the watch and the frame composed on them each tick.
 // bmpFace holds the face picture stretched to the client size, bmpWork the
-// frame under composition, bmpTop the frame on show. A finished frame
+// frame under composition, bmpTop the frame on show. A finished tick
 // reaches the display whole: bmpWork and bmpTop trade places, so no second
-// full copy is made and no half-drawn frame is ever on show. Display()
-// therefore names another buffer after every composed frame; read it anew.
+// full copy is made and no half-drawn frame is ever on show (a whole frame
+// is drawn on bmpTop itself, between two reads by the host). Display()
+// may therefore name another buffer after every composed frame; read it anew.
 class Frame {
  public:
   // Keeps the original picture, so the face can be stretched again at any
