@@ -9,6 +9,11 @@ voluntary context switches (task/*/status) and smaps_rollup.
 
   /usr/bin/python3 bench/desktop_bench.py [--build DIR] [--only cpu,memory,day,start,lag] [--maps]
 
+The clock turns the MIT-SHM upload off itself; the row with
+QT_XCB_NO_MITSHM=1 set from outside shows it stays off. --compare runs an
+older build, or this one under other settings, in the same minute.
+PSS depends on who else maps the same libraries; RSS is the steady figure.
+
 Goals: CPU of clock + server at most 1.0 x xclock's; one wakeup a second;
 RSS at most 30 MB and flat over a day; start to first complete frame at
 most 60 ms median, never blank at map; tick lag p99 at most 10 ms with no
