@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libglib2.0-dev fonts-liberation
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick faketime
   wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils python3
-  desktop-file-utils appstream python3 tzdata
+  desktop-file-utils appstream python3 tzdata procps
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus qt6-wayland weston lintian xrestop linux-perf python3-xlib file dpkg-dev
 )
 missing=()
