@@ -8,7 +8,7 @@ jobs=$(nproc)
 bash tools/deps.sh
 
 echo "== build (Release, warnings are errors)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANEL_QT=ON
 cmake --build build -j "$jobs"
 
 if [ -f CMakePresets.json ] && grep -q '"win64"' CMakePresets.json; then
