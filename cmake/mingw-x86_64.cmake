@@ -1,20 +1,4 @@
-# Cross-compiles the Windows program (PE32+, x86-64) with Debian's mingw-w64,
-# POSIX thread model: cmake --preset win64
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-compiles the Windows program (PE32+, x86-64): cmake --preset win64
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(CORVANEL_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${CORVANEL_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${CORVANEL_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${CORVANEL_MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${CORVANEL_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# One file that needs no runtime: the C++ and winpthread libraries linked in.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# Release builds ship without symbols.
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
