@@ -10,6 +10,9 @@ namespace corvanel::app {
 TfWatch::TfWatch(WatchHost& host, render::Surface facePicture, render::Surface largePicture)
     : host_(host), frame_(std::move(facePicture), std::move(largePicture)) {}
 
+TfWatch::TfWatch(WatchHost& host, render::Surface facePicture, render::Frame::PictureSource largePicture)
+    : host_(host), frame_(std::move(facePicture), std::move(largePicture)) {}
+
 void TfWatch::FormCreate(render::Size clientSize) {
   frame_.FormCreate(clientSize);
   Show(frame_.Tick(host_.Now()));

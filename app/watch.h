@@ -13,6 +13,8 @@ class TfWatch {
   // `largePicture` (optional) is the face drawn at twice the size, used when
   // the watch is larger than the plain picture.
   TfWatch(WatchHost& host, render::Surface facePicture, render::Surface largePicture = {});
+  // The same, with the larger face made the first time the watch needs it.
+  TfWatch(WatchHost& host, render::Surface facePicture, render::Frame::PictureSource largePicture);
 
   // Before the window is first shown: the surfaces and the first frame, so
   // the window never opens blank.

@@ -92,9 +92,17 @@ Rect ChangedBounds(const HandShapes& before, const HandShapes& after) {
 Frame::Frame(Surface facePicture, Surface largePicture)
     : picture_(std::move(facePicture)), largePicture_(std::move(largePicture)) {}
 
-const Surface& Frame::PictureFor(Size size) const {
+Frame::Frame(Surface facePicture, PictureSource largePicture)
+    : picture_(std::move(facePicture)), makeLarge_(std::move(largePicture)) {}
+
+const Surface& Frame::PictureFor(Size size) {
   const bool larger = size.width > picture_.Width() || size.height > picture_.Height();
-  return larger && largePicture_.Width() > 0 ? largePicture_ : picture_;
+  if (!larger) return picture_;
+  if (makeLarge_) {
+    largePicture_ = makeLarge_();
+    makeLarge_ = nullptr;
+  }
+  return largePicture_.Width() > 0 ? largePicture_ : picture_;
 }
 
 void Frame::FormCreate(Size clientSize) { Build(clientSize); }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <optional>
 
 #include "render/canvas.h"
@@ -23,6 +24,11 @@ class Frame {
   // size. `largePicture`, when given, is the same face drawn larger; it
   // serves whenever the surface is larger than the plain picture.
   explicit Frame(Surface facePicture, Surface largePicture = {});
+  // The same, with the larger picture made only when a surface first needs
+  // it: most screens never do, and it is four times the plain one's memory.
+  // An empty result leaves the plain picture to serve at every size.
+  using PictureSource = std::function<Surface()>;
+  Frame(Surface facePicture, PictureSource largePicture);
 
   // Builds the surfaces for a client area (before the window is first shown).
   void FormCreate(Size clientSize);
@@ -39,8 +45,9 @@ class Frame {
   Rect ComposeFull(WallTime time);
 
   const Surface& Display() const { return bmpTop; }
-  // The picture the face is stretched from at `size`.
-  const Surface& PictureFor(Size size) const;
+  // The picture the face is stretched from at `size`; makes the larger
+  // picture if this is the first size that needs it.
+  const Surface& PictureFor(Size size);
   const Surface& Face() const { return bmpFace; }
   Size GetSize() const { return bmpWork.GetSize(); }
 
@@ -51,6 +58,7 @@ class Frame {
 
   Surface picture_;
   Surface largePicture_;
+  PictureSource makeLarge_;
   Surface bmpFace;
   Surface bmpWork;
   Surface bmpTop;

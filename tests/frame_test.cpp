@@ -326,6 +326,39 @@ TEST(FrameTest, ResizeStretchesTheOriginalPictureAgain) {
   EXPECT_TRUE(SamePixels(frame.Face(), face2x));
 }
 
+// The larger picture is made the first time a size needs it, once, and
+// serves exactly as one given up front; a source that fails leaves the
+// plain picture stretched.
+TEST(FrameTest, TheLargerPictureIsMadeOnlyWhenASizeNeedsIt) {
+  const Surface face = Decode(assets::FaceBmp());
+  const Surface face2x = Decode(assets::FaceBmp2x());
+  int made = 0;
+  Frame frame(face, [&] {
+    ++made;
+    return face2x;
+  });
+  frame.FormCreate({320, 320});
+  frame.FormResize({200, 150});
+  frame.FormResize({320, 320});
+  EXPECT_EQ(made, 0);
+  frame.FormResize({321, 320});
+  frame.FormResize({640, 640});
+  frame.FormResize({320, 320});
+  frame.FormResize({480, 330});
+  EXPECT_EQ(made, 1);
+  frame.ComposeFull({10, 8, 37});
+  Frame given(face, face2x);
+  given.FormCreate({480, 330});
+  given.ComposeFull({10, 8, 37});
+  EXPECT_TRUE(SamePixels(frame.Display(), given.Display()));
+
+  Frame failing(face, [] { return Surface(); });
+  failing.FormCreate({640, 640});
+  Frame plain(face);
+  plain.FormCreate({640, 640});
+  EXPECT_TRUE(SamePixels(failing.Face(), plain.Face()));
+}
+
 TEST(FrameTest, AZeroSideGivesAnEmptyFrameAndTheFaceComesBack) {
   const Surface face = Decode(assets::FaceBmp());
   for (Size empty : {Size{320, 0}, Size{0, 320}, Size{0, 0}, Size{-5, 40}}) {

@@ -2,6 +2,8 @@
 // keyword macros (signals, slots) would rewrite.
 #include "app/qt/gio_opener.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,18 +11,58 @@
 #include <gio/gio.h>
 
 namespace corvanel::qt {
+namespace {
+
+// GIO is loaded the first time the site is opened, not at every start: a
+// clock that is never asked to open it maps none of GIO's libraries. Only
+// its types come from the headers; the calls are looked up in the library.
+struct Gio {
+  decltype(&g_app_launch_context_new) newContext = nullptr;
+  decltype(&g_app_launch_context_unsetenv) unsetEnv = nullptr;
+  decltype(&g_app_info_launch_default_for_uri) launchDefault = nullptr;
+  decltype(&g_error_free) freeError = nullptr;
+  decltype(&g_object_unref) unref = nullptr;
+
+  bool Loaded() const { return newContext && unsetEnv && launchDefault && freeError && unref; }
+};
+
+template <typename Function>
+void Find(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+}
+
+const Gio& LoadGio() {
+  static const Gio gio = [] {
+    Gio loaded;
+    // Never closed: GIO keeps threads and registered types for the
+    // process's life.
+    void* library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return loaded;
+    Find(library, "g_app_launch_context_new", loaded.newContext);
+    Find(library, "g_app_launch_context_unsetenv", loaded.unsetEnv);
+    Find(library, "g_app_info_launch_default_for_uri", loaded.launchDefault);
+    Find(library, "g_error_free", loaded.freeError);
+    Find(library, "g_object_unref", loaded.unref);
+    return loaded;
+  }();
+  return gio;
+}
+
+}  // namespace
 
 bool OpenWithDefaultHandler(std::string_view url) {
+  const Gio& gio = LoadGio();
+  if (!gio.Loaded()) return false;
   const std::string address(url);
   // The browser finds its own session bus, or starts one: the address that
   // keeps this program from starting one is not handed on.
-  GAppLaunchContext* context = g_app_launch_context_new();
+  GAppLaunchContext* context = gio.newContext();
   if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); bus != nullptr && std::strcmp(bus, kNoSessionBus) == 0)
-    g_app_launch_context_unsetenv(context, "DBUS_SESSION_BUS_ADDRESS");
+    gio.unsetEnv(context, "DBUS_SESSION_BUS_ADDRESS");
   GError* error = nullptr;
-  const gboolean started = g_app_info_launch_default_for_uri(address.c_str(), context, &error);
-  if (error != nullptr) g_error_free(error);
-  g_object_unref(context);
+  const gboolean started = gio.launchDefault(address.c_str(), context, &error);
+  if (error != nullptr) gio.freeError(error);
+  gio.unref(context);
   return started != FALSE;
 }
 

@@ -71,17 +71,22 @@ int main(int argc, char** argv) {
   corvanel::qt::AtSpiGuard atSpiGuard(&application);
 
   corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(corvanel::assets::FaceBmp());
-  corvanel::render::BmpReadResult large = corvanel::render::ReadBmp(corvanel::assets::FaceBmp2x());
-  if (!face.ok || !large.ok) {
-    std::fprintf(stderr, "corvanel: built-in face%s: %s\n", face.ok ? " at twice the size" : "",
-                 (face.ok ? large : face).error.c_str());
+  if (!face.ok) {
+    std::fprintf(stderr, "corvanel: built-in face: %s\n", face.error.c_str());
     return 1;
   }
+  // Read only on a screen dense enough to need it; without it the plain
+  // face is stretched larger.
+  auto largeFace = [] {
+    corvanel::render::BmpReadResult large = corvanel::render::ReadBmp(corvanel::assets::FaceBmp2x());
+    if (!large.ok) std::fprintf(stderr, "corvanel: built-in face at twice the size: %s\n", large.error.c_str());
+    return std::move(large.image);
+  };
   QIcon icon = CarriedIcon();
   if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("corvanel"));
   QApplication::setWindowIcon(icon);
 
-  corvanel::qt::WatchWindow window(std::move(face.image), std::move(large.image));
+  corvanel::qt::WatchWindow window(std::move(face.image), largeFace);
   corvanel::qt::TimeText timeText(window);
   corvanel::qt::SessionSignals sessionSignals(window);
   window.show();

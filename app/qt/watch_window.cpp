@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -74,7 +76,63 @@ WatchView::WatchView(QWidget* parent) : QWidget(parent) {
 void WatchView::Show(const render::Surface& display, render::Rect damaged, qreal ratio) {
   display_ = &display;
   ratio_ = ratio;
-  update(LogicalCover(damaged, ratio));
+  const QRect logical = LogicalCover(damaged, ratio);
+  if (!ShowDirect(logical)) update(logical);
+}
+
+// A tick changes a few hundred pixels. They go straight into the window's
+// backing store and out to the screen, skipping the toolkit's paint cycle:
+// no posted event and its wakeup, no painter, no walk over the widgets.
+// Only where the store is an opaque 32-bit image at the frame's own pixel
+// ratio and nothing of the toolkit's lies over the rectangle (the label);
+// anything else takes the painted path, which gives the same pixels.
+bool WatchView::ShowDirect(const QRect& logical) {
+  QWidget* top = window();
+  QBackingStore* store = top->backingStore();
+  QWindow* handle = top->windowHandle();
+  if (store == nullptr || handle == nullptr || !handle->isExposed() || !isVisible()) return false;
+  const auto fits = [this](const QPaintDevice* device) {
+    if (device == nullptr || device->devType() != QInternal::Image) return false;
+    const auto* image = static_cast<const QImage*>(device);
+    return (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied) &&
+           image->devicePixelRatio() == ratio_;
+  };
+  if (!fits(store->paintDevice())) return false;
+  for (const QObject* child : children()) {
+    const auto* widget = qobject_cast<const QWidget*>(child);
+    if (widget != nullptr && widget->isVisible() && widget->geometry().intersects(logical)) return false;
+  }
+  const QRect area = logical & rect();
+  if (area.isEmpty()) return true;
+  const QRect inTop(mapTo(top, area.topLeft()), area.size());
+  const QRegion region(inTop);
+  store->beginPaint(region);
+  QPaintDevice* device = store->paintDevice();
+  const bool painted = fits(device);
+  if (painted) {
+    auto* image = static_cast<QImage*>(device);
+    // The device pixels under the logical rectangle, within the frame and
+    // the store; written opaque, as the painted path leaves them.
+    const int left = static_cast<int>(std::floor(area.left() * ratio_));
+    const int upper = static_cast<int>(std::floor(area.top() * ratio_));
+    // Where the frame's origin lies in the store: the menu bar's height
+    // ends on a whole device pixel.
+    const QPoint origin = mapTo(top, QPoint(0, 0));
+    const int dx = static_cast<int>(std::lround(origin.x() * ratio_));
+    const int dy = static_cast<int>(std::lround(origin.y() * ratio_));
+    const int right = std::min({static_cast<int>(std::ceil((area.left() + area.width()) * ratio_)),
+                                display_->Width(), image->width() - dx});
+    const int bottom = std::min({static_cast<int>(std::ceil((area.top() + area.height()) * ratio_)),
+                                 display_->Height(), image->height() - dy});
+    for (int y = upper; y < bottom; ++y) {
+      const render::Pixel* from = display_->Row(y);
+      auto* to = reinterpret_cast<QRgb*>(image->scanLine(y + dy)) + dx;
+      for (int x = left; x < right; ++x) to[x] = from[x] | 0xff000000u;
+    }
+  }
+  store->endPaint();
+  if (painted) store->flush(region, handle);
+  return painted;
 }
 
 const QImage& WatchView::ImageFor(const render::Surface& display) {
@@ -146,7 +204,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (click) clicked_();
 }
 
-WatchWindow::WatchWindow(render::Surface facePicture, render::Surface largePicture)
+WatchWindow::WatchWindow(render::Surface facePicture, render::Frame::PictureSource largePicture)
     : watch_(*this, std::move(facePicture), std::move(largePicture)),
       menuBar_(new QMenuBar(this)),
       view_(new WatchView(this)),

@@ -32,6 +32,7 @@ class WatchView final : public QWidget {
 
  private:
   const QImage& ImageFor(const render::Surface& display);
+  bool ShowDirect(const QRect& logical);
 
   const render::Surface* display_ = nullptr;
   qreal ratio_ = 1.0;
@@ -60,7 +61,8 @@ class LinkLabel final : public QLabel {
 // for TfWatch what a desktop must.
 class WatchWindow final : public QWidget, public app::WatchHost {
  public:
-  WatchWindow(render::Surface facePicture, render::Surface largePicture);
+  // `largePicture` makes the face at twice the size, for a screen that needs it.
+  WatchWindow(render::Surface facePicture, render::Frame::PictureSource largePicture);
   ~WatchWindow() override;
 
   // WatchHost
