@@ -370,9 +370,10 @@ def starts(args, work):
             while d.pending_events():
                 d.next_event()
             t0 = time.monotonic()
+            # No preexec_fn: Python would fork itself for it, and the copy of
+            # this process's memory would count as the clock's start.
             proc = subprocess.Popen([os.path.join(args.build, "corvanel")], env=env, cwd=tree,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                    preexec_fn=guilib.die_with_parent)
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             mapped = None
             shots = []
             try:
@@ -392,9 +393,12 @@ def starts(args, work):
                         shot_at = time.monotonic()
                 found = guilib.wait_for("the clock's window", lambda: watch_area(d, proc.pid), timeout=5,
                                         interval=0.001)
-                _, area = found
+                client, area = found
                 x, y, w, h = area
-                ox, oy, stride = x - fg.x, y - fg.y, fg.width * 4
+                # The watch area's place inside the frame, which the window
+                # manager may have moved since the map.
+                inside = e.window.translate_coords(client, 0, 0)
+                ox, oy, stride = inside.x, inside.y + client.get_geometry().height - h, fg.width * 4
                 at_map = b"".join(whole[(oy + r) * stride + ox * 4:(oy + r) * stride + (ox + w) * 4] for r in range(h))
                 shots.append((shot_at, at_map))
                 deadline = time.monotonic() + 1.0
@@ -418,6 +422,22 @@ def starts(args, work):
             blank = not any(same_picture(shots[0][1], p, w, mask) for p in pictures)
             results.append(((mapped - t0) * 1000, (shot_at - t0) * 1000,
                             None if first is None else (first - t0) * 1000, blank, cpu_at_map, faults_at_map))
+        floors = []
+        for i in range(args.starts):
+            tree = tempfile.mkdtemp(prefix="floor-", dir=desktop.tmp)
+            env = desktop.base_env(**guilib.clean_tree(tree))
+            while d.pending_events():
+                d.next_event()
+            t0 = time.monotonic()
+            proc = subprocess.Popen([os.path.join(args.build, "corvanel-plain-window")], env=env, cwd=tree,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                while d.next_event().type != X.MapNotify:
+                    pass
+                floors.append(((time.monotonic() - t0) * 1000, run_ns(proc.pid) / 1e6))
+            finally:
+                proc.terminate()
+                proc.wait(5)
     finally:
         d.close()
         desktop.close()
@@ -431,11 +451,14 @@ def starts(args, work):
           f"blank or partial at map: {sum(r[3] for r in results)} of {len(results)}; the clock's own CPU "
           f"until mapped, median {statistics.median(r[4] for r in results):.1f} ms (what a busy machine "
           f"does not stretch)")
+    print(f"a plain Qt Widgets window with a menu bar (corvanel-plain-window), {len(floors)} starts: median mapped "
+          f"{statistics.median(f[0] for f in floors):.1f} ms, its CPU until then "
+          f"{statistics.median(f[1] for f in floors):.1f} ms: the toolkit's own floor")
 
 
 def main():
     args = parse()
-    for tool in ("corvanel", "corvanel-frame", "corvanel-plain-timer"):
+    for tool in ("corvanel", "corvanel-frame", "corvanel-plain-timer", "corvanel-plain-window"):
         if not os.access(os.path.join(args.build, tool), os.X_OK):
             raise SystemExit(f"desktop_bench: {args.build}/{tool}: not built")
     work = tempfile.mkdtemp(prefix="corvanel-desktop-bench-")

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev libglib2.0-dev fonts-liberation
+  qt6-base-dev libglib2.0-dev libxcb1-dev fonts-liberation
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick faketime
   wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils python3
   desktop-file-utils appstream python3 tzdata procps

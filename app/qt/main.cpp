@@ -7,6 +7,7 @@
 
 #include "app/qt/application.h"
 #include "app/qt/atspi_guard.h"
+#include "app/qt/map_background.h"
 #include "app/qt/platform_choice.h"
 #include "app/qt/session_signals.h"
 #include "app/qt/time_text.h"
@@ -82,13 +83,21 @@ int main(int argc, char** argv) {
     if (!large.ok) std::fprintf(stderr, "corvanel: built-in face at twice the size: %s\n", large.error.c_str());
     return std::move(large.image);
   };
-  QIcon icon = CarriedIcon();
-  if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("corvanel"));
-  QApplication::setWindowIcon(icon);
-
   corvanel::qt::WatchWindow window(std::move(face.image), largeFace);
   corvanel::qt::TimeText timeText(window);
   corvanel::qt::SessionSignals sessionSignals(window);
+  // The native window first, then its first picture as the background the
+  // server shows at the map.
+  window.winId();
+  const bool mapBackground = corvanel::qt::SetMapBackground(window);
+  window.AfterFirstFrame([&window, mapBackground] {
+    if (mapBackground) corvanel::qt::ClearMapBackground(window);
+    // Decoding every size of the icon takes longer than the rest of the
+    // window's first frame: it comes once the watch is on the screen.
+    QIcon icon = CarriedIcon();
+    if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("corvanel"));
+    QApplication::setWindowIcon(icon);
+  });
   window.show();
   return QApplication::exec();
 }

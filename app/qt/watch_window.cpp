@@ -171,6 +171,8 @@ void WatchView::paintEvent(QPaintEvent* event) {
       painter.drawImage(QRectF(r), image, source);
     }
   }
+  // Once this event is over: the toolkit sends the painted area out at its end.
+  if (afterPaint_) QTimer::singleShot(0, this, std::exchange(afterPaint_, nullptr));
 }
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent, std::function<void()> clicked)

@@ -26,6 +26,8 @@ class WatchView final : public QWidget {
 
   // `display` stays valid until the next call; `damaged` is in its pixels.
   void Show(const render::Surface& display, render::Rect damaged, qreal ratio);
+  // `then` runs once, after the next paint of the area has reached the screen.
+  void AfterNextPaint(std::function<void()> then) { afterPaint_ = std::move(then); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -41,6 +43,7 @@ class WatchView final : public QWidget {
   // and without building a new header.
   std::array<QImage, 2> images_;
   size_t nextImage_ = 0;
+  std::function<void()> afterPaint_;
 };
 
 // Label1: the site's address over the face; a click opens the site.
@@ -74,6 +77,9 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   void ShowAbout(std::string_view text) override;
   void ShowMessage(std::string_view text) override;
   bool Open(std::string_view url) override;
+
+  // `then` runs once, when the first frame the window paints is on the screen.
+  void AfterFirstFrame(std::function<void()> then) { view_->AfterNextPaint(std::move(then)); }
 
  protected:
   bool event(QEvent* event) override;

@@ -3,10 +3,15 @@ start-up size, after shrinking and at twice the pixel density, and the
 label's font follows the window's width."""
 
 import os
+import subprocess
+import types
 import unittest
 
+from Xlib import X, display as xdisplay
+
 import guilib
-from guilib import Clock, Desktop, local_epoch, local_time, main, match_watch, shoot_mid_second, label_pixels
+from guilib import (Clock, Desktop, label_pixels, local_epoch, local_time, main, match_watch, shoot_mid_second,
+                    wait_for)
 
 START = "2026-12-15 10:08:30"
 
@@ -46,6 +51,50 @@ class FrameTest(unittest.TestCase):
         shot = self.check_watch(clock, "watch-200x150", 200, 150)
         os.replace(shot, "/tmp/corvanel-watch-200x150.png")
         self.assertEqual(clock.label()["points"], 8)
+
+    def test_the_window_is_never_blank_at_its_map(self):
+        """What the screen holds the moment the window manager maps the
+        window, before the program could paint on an expose: the frame."""
+        d = xdisplay.Display(self.desktop.display)
+        self.addCleanup(d.close)
+        root = d.screen().root
+        root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        d.sync()
+        root_dir = os.path.join(self.desktop.tmp, "at-map")
+        report = os.path.join(root_dir, "report.txt")
+        env = self.desktop.base_env(TZ="UTC", QT_QPA_PLATFORM="xcb", CORVANEL_TEST_REPORT=report,
+                                    **guilib.clean_tree(os.path.join(root_dir, "tree")))
+        proc = subprocess.Popen([guilib.ARGS.clock], env=env, cwd=root_dir, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, preexec_fn=guilib.die_with_parent)
+        self.desktop.procs.append(proc)
+        # The window manager maps its frame once the program has mapped its
+        # window: the first MapNotify on the root is it.
+        while True:
+            event = d.next_event()
+            if event.type == X.MapNotify:
+                break
+        frame = event.window
+        g = frame.get_geometry()
+        raw = root.get_image(g.x, g.y, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+        shot = os.path.join(root_dir, "at-map.png")
+        subprocess.run(["convert", "-size", f"{g.width}x{g.height}", "-depth", "8", "bgra:-", shot], input=raw,
+                       check=True)
+        wid = wait_for("the clock's window", lambda: self.desktop.windows(proc.pid, "^Corvanel$"))[0]
+        client = d.create_resource_object("window", wid)
+        inside = frame.translate_coords(client, 0, 0)
+        height = client.get_geometry().height
+        crop = (inside.x, inside.y + height - 320, 320, 320)
+        # The label's place once the window is laid out: after the first tick.
+        wait_for("the first ticks", lambda: sum(l.startswith("now ") for l in open(report).read().splitlines()) >= 2)
+        lines = open(report).read().splitlines()
+        label = [l for l in lines if l.startswith("label ")][-1]
+        fields = dict(kv.split("=", 1) for kv in label.partition(" family=")[0].split()[1:])
+        mask = tuple(int(fields[k]) for k in ("x", "y", "w", "h"))
+        # The first frame is the reading the window was created with.
+        first = [l.split()[1].split(".")[0] for l in lines if l.startswith("now ")][:1]
+        self.assertTrue(first, "no clock reading in the report")
+        # match_watch keeps its pictures beside the program's report.
+        match_watch(self, types.SimpleNamespace(root=root_dir), "at-map", shot, crop, mask, first)
 
     def test_label_font_size_follows_the_width(self):
         clock = Clock(self.desktop)

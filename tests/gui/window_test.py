@@ -17,7 +17,8 @@ class WindowTest(unittest.TestCase):
         clock = Clock(d)
         self.assertIn('"Corvanel"', d.prop(clock.wid, "_NET_WM_NAME"))
         self.assertEqual(d.prop(clock.wid, "WM_CLASS"), 'WM_CLASS(STRING) = "corvanel", "corvanel"')
-        self.assertNotIn("no such atom", d.prop(clock.wid, "_NET_WM_ICON").lower())
+        # The icon follows the first frame on the screen.
+        wait_for("the window's icon", lambda: "no such atom" not in d.prop(clock.wid, "_NET_WM_ICON").lower())
 
         x, y, width, height = clock.geometry()
         menu = height - WATCH_SIDE
