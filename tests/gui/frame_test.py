@@ -3,7 +3,9 @@ start-up size, after shrinking and at twice the pixel density, and the
 label's font follows the window's width."""
 
 import os
+import signal
 import subprocess
+import time
 import types
 import unittest
 
@@ -53,48 +55,57 @@ class FrameTest(unittest.TestCase):
         self.assertEqual(clock.label()["points"], 8)
 
     def test_the_window_is_never_blank_at_its_map(self):
-        """What the screen holds the moment the window manager maps the
-        window, before the program could paint on an expose: the frame."""
-        d = xdisplay.Display(self.desktop.display)
+        """What the screen holds the moment the window is mapped, before the
+        program could paint on an expose: its first frame. The test is the
+        window manager here: it maps the window itself while the program
+        is stopped, so only what the server draws unaided is on the screen."""
+        desktop = Desktop(window_manager=False)
+        self.addCleanup(desktop.close)
+        d = xdisplay.Display(desktop.display)
         self.addCleanup(d.close)
         root = d.screen().root
-        root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        root.change_attributes(event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         d.sync()
-        root_dir = os.path.join(self.desktop.tmp, "at-map")
-        report = os.path.join(root_dir, "report.txt")
-        env = self.desktop.base_env(TZ="UTC", QT_QPA_PLATFORM="xcb", CORVANEL_TEST_REPORT=report,
-                                    **guilib.clean_tree(os.path.join(root_dir, "tree")))
-        proc = subprocess.Popen([guilib.ARGS.clock], env=env, cwd=root_dir, stdout=subprocess.DEVNULL,
+        work = os.path.join(desktop.tmp, "at-map")
+        report = os.path.join(work, "report.txt")
+        env = desktop.base_env(TZ="UTC", QT_QPA_PLATFORM="xcb", CORVANEL_TEST_REPORT=report,
+                               **guilib.clean_tree(os.path.join(work, "tree")))
+        proc = subprocess.Popen([guilib.ARGS.clock], env=env, cwd=work, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, preexec_fn=guilib.die_with_parent)
-        self.desktop.procs.append(proc)
-        # The window manager maps its frame once the program has mapped its
-        # window: the first MapNotify on the root is it.
+        desktop.procs.append(proc)
+        deadline = time.monotonic() + 20
         while True:
+            self.assertLess(time.monotonic(), deadline, "the program never asked to map its window")
+            if not d.pending_events():
+                time.sleep(0.005)
+                continue
             event = d.next_event()
-            if event.type == X.MapNotify:
+            if event.type == X.ConfigureRequest:
+                event.window.configure(x=event.x, y=event.y, width=event.width, height=event.height)
+            elif event.type == X.MapRequest:
                 break
-        frame = event.window
-        g = frame.get_geometry()
-        raw = root.get_image(g.x, g.y, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
-        shot = os.path.join(root_dir, "at-map.png")
+        window = event.window
+        os.kill(proc.pid, signal.SIGSTOP)
+        try:
+            window.map()
+            g = window.get_geometry()
+            raw = window.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+        finally:
+            os.kill(proc.pid, signal.SIGCONT)
+        shot = os.path.join(work, "at-map.png")
         subprocess.run(["convert", "-size", f"{g.width}x{g.height}", "-depth", "8", "bgra:-", shot], input=raw,
                        check=True)
-        wid = wait_for("the clock's window", lambda: self.desktop.windows(proc.pid, "^Corvanel$"))[0]
-        client = d.create_resource_object("window", wid)
-        inside = frame.translate_coords(client, 0, 0)
-        height = client.get_geometry().height
-        crop = (inside.x, inside.y + height - 320, 320, 320)
         # The label's place once the window is laid out: after the first tick.
         wait_for("the first ticks", lambda: sum(l.startswith("now ") for l in open(report).read().splitlines()) >= 2)
         lines = open(report).read().splitlines()
         label = [l for l in lines if l.startswith("label ")][-1]
         fields = dict(kv.split("=", 1) for kv in label.partition(" family=")[0].split()[1:])
         mask = tuple(int(fields[k]) for k in ("x", "y", "w", "h"))
-        # The first frame is the reading the window was created with.
+        # The first frame is composed from the reading the window was created with.
         first = [l.split()[1].split(".")[0] for l in lines if l.startswith("now ")][:1]
-        self.assertTrue(first, "no clock reading in the report")
+        crop = (0, g.height - 320, 320, 320)
         # match_watch keeps its pictures beside the program's report.
-        match_watch(self, types.SimpleNamespace(root=root_dir), "at-map", shot, crop, mask, first)
+        match_watch(self, types.SimpleNamespace(root=work), "at-map", shot, crop, mask, first)
 
     def test_label_font_size_follows_the_width(self):
         clock = Clock(self.desktop)

@@ -68,7 +68,7 @@ def wait_for(what, probe, timeout=10.0, interval=0.05):
 class Desktop:
     """An Xvfb screen with openbox on it."""
 
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, window_manager=True):
         self.tmp = tempfile.mkdtemp(prefix="corvanel-gui-")
         self.width, self.height = width, height
         self.procs = []
@@ -93,8 +93,10 @@ class Desktop:
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
+        self.openbox = None
         try:
-            self.start_window_manager()
+            if window_manager:
+                self.start_window_manager()
         except BaseException:
             self.close()
             raise
