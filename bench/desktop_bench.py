@@ -210,6 +210,10 @@ def cpu_memory_lag(args, work):
             clients[f"corvanel {other}"] = corvanel(args, env=env, program=os.path.abspath(program or
                                                                                         args.build + "/corvanel"))
         clients["xclock"] = Client(["xclock", "-analog", "-update", "1"], window_name="^xclock$")
+        # The toolkit's own floor: a window with a menu bar and a label that
+        # draws nothing and never wakes.
+        clients["plain Qt window"] = Client([os.path.join(args.build, "corvanel-plain-window")],
+                                            window_name="^plain$")
         plain = None
         if want_lag:
             plain = subprocess.Popen([os.path.join(args.build, "corvanel-plain-timer"), plain_report],

@@ -95,14 +95,17 @@ Frame::Frame(Surface facePicture, Surface largePicture)
 Frame::Frame(Surface facePicture, PictureSource largePicture)
     : picture_(std::move(facePicture)), makeLarge_(std::move(largePicture)) {}
 
+const Surface& Frame::Picture() const { return faceIsPicture_ ? bmpFace : picture_; }
+
 const Surface& Frame::PictureFor(Size size) {
-  const bool larger = size.width > picture_.Width() || size.height > picture_.Height();
-  if (!larger) return picture_;
+  const Surface& picture = Picture();
+  const bool larger = size.width > picture.Width() || size.height > picture.Height();
+  if (!larger) return picture;
   if (makeLarge_) {
     largePicture_ = makeLarge_();
     makeLarge_ = nullptr;
   }
-  return largePicture_.Width() > 0 ? largePicture_ : picture_;
+  return largePicture_.Width() > 0 ? largePicture_ : picture;
 }
 
 void Frame::FormCreate(Size clientSize) { Build(clientSize); }
@@ -115,12 +118,28 @@ void Frame::FormResize(Size clientSize) {
 void Frame::Build(Size clientSize) {
   const int32_t w = std::max(clientSize.width, 0);
   const int32_t h = std::max(clientSize.height, 0);
-  // New bitmaps start white; the face is stretched again from the picture
-  // at every size, so no part of it is lost to an earlier, smaller window.
-  bmpFace.SetSize(w, h, kWhite);
-  if (w > 0 && h > 0) {
-    const Surface& picture = PictureFor({w, h});
-    Canvas(bmpFace).StretchBlt(0, 0, w, h, picture, 0, 0, picture.Width(), picture.Height());
+  const bool ownSize = w > 0 && h > 0 && Size{w, h} == Picture().GetSize();
+  if (ownSize) {
+    // At its own size the face is the picture, one to one: bmpFace holds
+    // the picture itself rather than a copy of it.
+    if (!faceIsPicture_) {
+      bmpFace = std::move(picture_);
+      picture_ = Surface();
+      faceIsPicture_ = true;
+    }
+  } else {
+    if (faceIsPicture_) {
+      picture_ = std::move(bmpFace);
+      bmpFace = Surface();
+      faceIsPicture_ = false;
+    }
+    // New bitmaps start white; the face is stretched again from the picture
+    // at every size, so no part of it is lost to an earlier, smaller window.
+    bmpFace.SetSize(w, h, kWhite);
+    if (w > 0 && h > 0) {
+      const Surface& picture = PictureFor({w, h});
+      Canvas(bmpFace).StretchBlt(0, 0, w, h, picture, 0, 0, picture.Width(), picture.Height());
+    }
   }
   bmpWork.SetSize(w, h, kWhite);
   bmpTop.SetSize(w, h, kWhite);

@@ -56,7 +56,12 @@ class Frame {
   void Build(Size clientSize);
   HandShapes HandsAt(WallTime time);
 
+  const Surface& Picture() const;
+
+  // The plain picture; while the surfaces are of its size, bmpFace holds it
+  // instead and this is empty.
   Surface picture_;
+  bool faceIsPicture_ = false;
   Surface largePicture_;
   PictureSource makeLarge_;
   Surface bmpFace;

@@ -1,6 +1,7 @@
 // corvanel: the clock on a Linux desktop.
 
 #include <cstdio>
+#include <malloc.h>
 
 #include <QDir>
 #include <QIcon>
@@ -17,12 +18,16 @@
 
 namespace {
 
-// The hicolor icons carried in the program's resources, every size in one icon.
+// The hicolor icons carried in the program's resources, every size up to
+// 128 pixels in one icon: what window managers and task bars draw, at twice
+// the density too. The 256-pixel one is for launchers, which find it
+// installed; as a window icon it would only take memory.
 QIcon CarriedIcon() {
   QIcon icon;
   const QDir sizes(QStringLiteral(":/hicolor"));
   for (const QString& size : sizes.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-    icon.addFile(sizes.filePath(size + QStringLiteral("/apps/corvanel.png")));
+    if (size.section(QLatin1Char('x'), 0, 0).toInt() <= 128)
+      icon.addFile(sizes.filePath(size + QStringLiteral("/apps/corvanel.png")));
   return icon;
 }
 
@@ -97,6 +102,10 @@ int main(int argc, char** argv) {
     QIcon icon = CarriedIcon();
     if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("corvanel"));
     QApplication::setWindowIcon(icon);
+    // What starting took and gave back (the font configuration's parse,
+    // the first layout) goes back to the system, not kept for a day of
+    // ticks that allocate nothing.
+    malloc_trim(0);
   });
   window.show();
   return QApplication::exec();
