@@ -8,7 +8,7 @@
 
 #include "app/qt/application.h"
 #include "app/qt/atspi_guard.h"
-#include "app/qt/map_background.h"
+#include "app/qt/x11_window.h"
 #include "app/qt/platform_choice.h"
 #include "app/qt/session_signals.h"
 #include "app/qt/time_text.h"

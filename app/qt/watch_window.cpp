@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "app/qt/gio_opener.h"
+#include "app/qt/x11_window.h"
 #include "link/site.h"
 #include "link/texts.h"
 
@@ -109,6 +110,7 @@ bool WatchView::ShowDirect(const QRect& logical) {
   store->beginPaint(region);
   QPaintDevice* device = store->paintDevice();
   const bool painted = fits(device);
+  QRect sent;
   if (painted) {
     auto* image = static_cast<QImage*>(device);
     // The device pixels under the logical rectangle, within the frame and
@@ -129,10 +131,19 @@ bool WatchView::ShowDirect(const QRect& logical) {
       auto* to = reinterpret_cast<QRgb*>(image->scanLine(y + dy)) + dx;
       for (int x = left; x < right; ++x) to[x] = from[x] | 0xff000000u;
     }
+    sent = QRect(left + dx, upper + dy, right - left, bottom - upper);
   }
   store->endPaint();
-  if (painted) store->flush(region, handle);
-  return painted;
+  if (!painted) return false;
+  // On X11 the rectangle goes to the window in one request. The store
+  // still counts it as painted and not yet sent, so an expose of the window
+  // sends it again from the store: both stay the frame on show.
+  if (WindowUpload* upload = UploadFor(*top); upload != nullptr) {
+    upload->Put(*static_cast<QImage*>(device), sent);
+  } else {
+    store->flush(region, handle);
+  }
+  return true;
 }
 
 const QImage& WatchView::ImageFor(const render::Surface& display) {
@@ -173,6 +184,14 @@ void WatchView::paintEvent(QPaintEvent* event) {
   }
   // Once this event is over: the toolkit sends the painted area out at its end.
   if (afterPaint_) QTimer::singleShot(0, this, std::exchange(afterPaint_, nullptr));
+}
+
+WindowUpload* WatchView::UploadFor(QWidget& top) {
+  if (uploadTried_ != top.internalWinId()) {
+    uploadTried_ = top.internalWinId();
+    upload_ = WindowUpload::For(top);
+  }
+  return upload_.get();
 }
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent, std::function<void()> clicked)

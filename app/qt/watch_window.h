@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include <QImage>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include "app/host.h"
+#include "app/qt/x11_window.h"
 #include "app/watch.h"
 
 class QMenuBar;
@@ -35,6 +37,9 @@ class WatchView final : public QWidget {
  private:
   const QImage& ImageFor(const render::Surface& display);
   bool ShowDirect(const QRect& logical);
+  // The X11 upload for the top-level window `top`, made anew when it has a
+  // new native window; null where there is none.
+  WindowUpload* UploadFor(QWidget& top);
 
   const render::Surface* display_ = nullptr;
   qreal ratio_ = 1.0;
@@ -44,6 +49,8 @@ class WatchView final : public QWidget {
   std::array<QImage, 2> images_;
   size_t nextImage_ = 0;
   std::function<void()> afterPaint_;
+  std::unique_ptr<WindowUpload> upload_;
+  WId uploadTried_ = 0;
 };
 
 // Label1: the site's address over the face; a click opens the site.

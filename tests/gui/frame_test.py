@@ -107,6 +107,35 @@ class FrameTest(unittest.TestCase):
         # match_watch keeps its pictures beside the program's report.
         match_watch(self, types.SimpleNamespace(root=work), "at-map", shot, crop, mask, first)
 
+    def test_an_exposed_window_shows_the_frame_on_show(self):
+        """Ticks go to the screen past the toolkit; a window that comes out
+        from under another must still show the frame of the moment, not an
+        older picture the toolkit kept."""
+        clock = Clock(self.desktop)
+        # A few ticks, each sent straight to the window.
+        first = len(clock.readings())
+        wait_for("three more ticks", lambda: len(clock.readings()) >= first + 3, timeout=6)
+        d = xdisplay.Display(self.desktop.display)
+        self.addCleanup(d.close)
+        x, y, width, height = clock.geometry()
+        screen = d.screen()
+        cover = screen.root.create_window(x, y, width, height, 0, screen.root_depth, X.InputOutput,
+                                          X.CopyFromParent, background_pixel=screen.black_pixel,
+                                          override_redirect=True)
+        cover.map()
+        d.sync()
+        time.sleep(0.3)
+        cover.destroy()
+        d.sync()
+        time.sleep(0.2)
+        label = clock.label()
+        shot, second = shoot_mid_second(clock, os.path.join(clock.root, "exposed.png"))
+        _, _, win_w, win_h = clock.geometry()
+        crop = (0, win_h - 320, 320, 320)
+        mask = (label["x"], label["y"], label["w"], label["h"])
+        candidates = [local_time(second + dt, clock.tz).strftime("%H:%M:%S") for dt in (0, -1, 1)]
+        match_watch(self, clock, "exposed", shot, crop, mask, candidates)
+
     def test_label_font_size_follows_the_width(self):
         clock = Clock(self.desktop)
         # Watch widths; the rule reads the outer width, 8 more: 328, 300, 256, 255, 224, 160.

@@ -1,4 +1,4 @@
-#include "app/qt/map_background.h"
+#include "app/qt/x11_window.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
 
 namespace corvanel::qt {
@@ -29,17 +30,71 @@ bool WordsOf32Bits(xcb_connection_t* connection, uint8_t depth) {
   return false;
 }
 
+// The depth of `window` when its pixels are 32-bit words the way a 32-bit
+// QImage holds them; 0 otherwise.
+uint8_t DepthOf32BitWords(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+  if (geometry == nullptr) return 0;
+  const uint8_t depth = geometry->depth;
+  std::free(geometry);
+  return (depth == 24 || depth == 32) && WordsOf32Bits(connection, depth) ? depth : 0;
+}
+
 }  // namespace
+
+std::unique_ptr<WindowUpload> WindowUpload::For(QWidget& window) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return nullptr;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const uint8_t depth = DepthOf32BitWords(connection, id);
+  if (depth == 0) return nullptr;
+  return std::unique_ptr<WindowUpload>(new WindowUpload(connection, id, depth));
+}
+
+WindowUpload::WindowUpload(void* connection, uint32_t window, uint8_t depth)
+    : connection_(connection), window_(window), depth_(depth) {
+  auto* c = static_cast<xcb_connection_t*>(connection_);
+  gc_ = xcb_generate_id(c);
+  xcb_create_gc(c, gc_, window_, 0, nullptr);
+  // The largest request the server takes, in 4-byte units, less the
+  // PutImage header.
+  maxWords_ = std::max<uint32_t>(xcb_get_maximum_request_length(c), 64) - 6;
+}
+
+WindowUpload::~WindowUpload() { xcb_free_gc(static_cast<xcb_connection_t*>(connection_), gc_); }
+
+bool WindowUpload::Serves(const QWidget& window) const {
+  return window.internalWinId() == static_cast<WId>(window_);
+}
+
+void WindowUpload::Put(const QImage& image, const QRect& rect) {
+  const QRect r = rect & image.rect();
+  if (r.isEmpty() || r.width() > UINT16_MAX || r.height() > UINT16_MAX) return;
+  const auto width = static_cast<size_t>(r.width());
+  // Whole rows, as many as one request may carry.
+  const int rowsPerRequest = static_cast<int>(std::max<size_t>(1, maxWords_ / width));
+  auto* c = static_cast<xcb_connection_t*>(connection_);
+  for (int top = r.top(); top <= r.bottom(); top += rowsPerRequest) {
+    const int rows = std::min(rowsPerRequest, r.bottom() + 1 - top);
+    band_.resize(width * static_cast<size_t>(rows));
+    for (int y = 0; y < rows; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(top + y)) + r.left();
+      std::copy(row, row + width, band_.begin() + static_cast<std::ptrdiff_t>(width * static_cast<size_t>(y)));
+    }
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<uint16_t>(r.width()),
+                  static_cast<uint16_t>(rows), static_cast<int16_t>(r.left()), static_cast<int16_t>(top), 0, depth_,
+                  static_cast<uint32_t>(band_.size() * 4), reinterpret_cast<const uint8_t*>(band_.data()));
+  }
+  xcb_flush(c);
+}
 
 bool SetMapBackground(QWidget& window) {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return false;
   const auto id = static_cast<xcb_window_t>(window.winId());
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-  if (geometry == nullptr) return false;
-  const uint8_t depth = geometry->depth;
-  std::free(geometry);
-  if ((depth != 24 && depth != 32) || !WordsOf32Bits(connection, depth)) return false;
+  const uint8_t depth = DepthOf32BitWords(connection, id);
+  if (depth == 0) return false;
 
   // Opaque words: a 32-bit (translucent-capable) window shows them as they
   // are, a 24-bit one ignores the top byte.
