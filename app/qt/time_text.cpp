@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QToolTip>
 #include <QWidget>
 
@@ -24,10 +23,23 @@ QString ToolTipText(const QDateTime& local, const QLocale& locale) {
 // The locale's short time without its seconds: some locales (C among them)
 // show seconds even in the short form, and a text that changes once a
 // minute must not show a second that stands still.
+// A plain scan, not a regular expression: compiling one each minute cost
+// more than a minute of ticks.
 QString MinuteFormat(const QLocale& locale) {
-  QString format = locale.timeFormat(QLocale::ShortFormat);
-  format.remove(QRegularExpression(QStringLiteral("[.:]ss?")));
-  return format;
+  const QString format = locale.timeFormat(QLocale::ShortFormat);
+  QString minutes;
+  minutes.reserve(format.size());
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    if ((c == QLatin1Char(':') || c == QLatin1Char('.')) && i + 1 < format.size() &&
+        format[i + 1] == QLatin1Char('s')) {
+      // The separator and "s" or "ss".
+      i += i + 2 < format.size() && format[i + 2] == QLatin1Char('s') ? 2 : 1;
+      continue;
+    }
+    minutes += c;
+  }
+  return minutes;
 }
 
 QString AccessibleTimeName(const QDateTime& local, const QLocale& locale) {

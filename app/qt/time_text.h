@@ -12,6 +12,8 @@ namespace corvanel::qt {
 
 // The tooltip: the full local date and time, in the user's locale.
 QString ToolTipText(const QDateTime& local, const QLocale& locale);
+// The locale's short time format without its seconds.
+QString MinuteFormat(const QLocale& locale);
 // What a screen reader says of the window: the time to the minute, and the
 // date with it.
 QString AccessibleTimeName(const QDateTime& local, const QLocale& locale);
