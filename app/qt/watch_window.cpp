@@ -107,7 +107,15 @@ bool WatchView::ShowDirect(const QRect& logical) {
   if (area.isEmpty()) return true;
   const QRect inTop(mapTo(top, area.topLeft()), area.size());
   const QRegion region(inTop);
-  store->beginPaint(region);
+  // Sent past the store, the pixels must still count as painted there and
+  // not yet sent, or an expose would show an older picture. The store's
+  // record of that only grows with every rectangle added, tick after tick;
+  // the whole watch area, the same single rectangle each time, costs it
+  // nothing to add again. A store with alpha clears what it is told will be
+  // painted, so there only the tick's own rectangle is named.
+  WindowUpload* upload = UploadFor(*top);
+  const bool wholeArea = upload != nullptr && !upload->HasAlpha();
+  store->beginPaint(wholeArea ? QRegion(QRect(mapTo(top, QPoint(0, 0)), size())) : region);
   QPaintDevice* device = store->paintDevice();
   const bool painted = fits(device);
   QRect sent;
@@ -138,7 +146,7 @@ bool WatchView::ShowDirect(const QRect& logical) {
   // On X11 the rectangle goes to the window in one request. The store
   // still counts it as painted and not yet sent, so an expose of the window
   // sends it again from the store: both stay the frame on show.
-  if (WindowUpload* upload = UploadFor(*top); upload != nullptr) {
+  if (upload != nullptr) {
     upload->Put(*static_cast<QImage*>(device), sent);
   } else {
     store->flush(region, handle);

@@ -25,6 +25,8 @@ class WindowUpload {
   // Whether this still serves `window` (the toolkit may have made it a new
   // native window since).
   bool Serves(const QWidget& window) const;
+  // Whether the window keeps an alpha channel (a 32-bit visual).
+  bool HasAlpha() const { return depth_ == 32; }
   // Sends the part `rect` of `image`, a 32-bit picture of the whole window
   // in device pixels, to the same place on the window.
   void Put(const QImage& image, const QRect& rect);
