@@ -1,18 +1,23 @@
 // corvanel: the clock on a Linux desktop.
 
-#include <cstdio>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
 
 #include <QDir>
 #include <QIcon>
 
 #include "app/qt/application.h"
 #include "app/qt/atspi_guard.h"
-#include "app/qt/x11_window.h"
 #include "app/qt/platform_choice.h"
 #include "app/qt/session_signals.h"
 #include "app/qt/time_text.h"
 #include "app/qt/watch_window.h"
+#include "app/qt/x11_window.h"
 #include "assets/assets.h"
 #include "render/bmp.h"
 
@@ -63,6 +68,16 @@ class NoInputMethod {
   QByteArray was_;
 };
 
+// The built-in face's bytes are read once, at start: the pages that held
+// them in memory go back to the system (the program file keeps them).
+void ReleasePages(std::span<const uint8_t> bytes) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<uintptr_t>(bytes.data());
+  const uintptr_t begin = (first + page - 1) & ~(page - 1);
+  const uintptr_t end = (first + bytes.size()) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +96,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corvanel: built-in face: %s\n", face.error.c_str());
     return 1;
   }
+  ReleasePages(corvanel::assets::FaceBmp());
   // Read only on a screen dense enough to need it; without it the plain
   // face is stretched larger.
   auto largeFace = [] {
