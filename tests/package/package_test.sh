@@ -17,7 +17,8 @@ deb=$work/out/corvanel_${version}_${arch}.deb
   { cat "$work/cpack.log" >&2; echo "package_test: cpack failed" >&2; exit 1; }
 [ -f "$deb" ] || { ls "$work/out" >&2; echo "package_test: $deb not made" >&2; exit 1; }
 
-# Dependencies from dpkg-shlibdeps: the Qt, GLib and C libraries the program links.
+# Dependencies: the Qt and C libraries the program links (from
+# dpkg-shlibdeps), and GLib, whose GIO it loads to open the site.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libglib2.0-0; do
