@@ -65,14 +65,6 @@ Rect Bounds(const HourHandShape& s, const DayHandShape& d) {
   return b.Get();
 }
 
-// The watch's drawing order, leaving out the hands that cannot reach `clip`;
-// under the clip their pixels would all be dropped anyway.
-void DrawHandsMeeting(Canvas& canvas, const HandShapes& shapes, Rect clip) {
-  if (!Intersect(Bounds(shapes.second), clip).Empty()) DrawSecondHand(canvas, shapes.second);
-  if (!Intersect(Bounds(shapes.minute), clip).Empty()) DrawMinuteHand(canvas, shapes.minute);
-  if (!Intersect(Bounds(shapes.hour, shapes.day), clip).Empty()) DrawHourHand(canvas, shapes.hour, shapes.day);
-}
-
 void CopyRect(const Surface& from, Surface& to, Rect r) {
   for (int32_t y = r.top; y < r.bottom; ++y)
     std::memcpy(to.Row(y) + r.left, from.Row(y) + r.left, static_cast<size_t>(r.Width()) * sizeof(Pixel));
@@ -143,10 +135,63 @@ void Frame::Build(Size clientSize) {
   }
   bmpWork.SetSize(w, h, kWhite);
   bmpTop.SetSize(w, h, kWhite);
+  if (w > 0 && h > 0) {
+    StampSecondHands();
+  } else {
+    for (std::vector<Run>& runs : secondStamps_) runs.clear();
+  }
   workHands_.reset();
   topHands_.reset();
   secondPlaced_.reset();
   placedAt_.reset();
+}
+
+// The watch's drawing order, leaving out the hands that cannot reach `clip`;
+// under the clip their pixels would all be dropped anyway. The second hand
+// is laid down from its stamp where it has one.
+void Frame::DrawHandsMeeting(Canvas& canvas, Surface& target, const HandShapes& shapes, uint16_t second,
+                             Rect clip) const {
+  if (!Intersect(Bounds(shapes.second), clip).Empty()) {
+    if (second < secondStamps_.size() && !secondStamps_[second].empty()) {
+      for (const Run& run : secondStamps_[second]) {
+        if (run.y < clip.top || run.y >= clip.bottom) continue;
+        const int32_t left = std::max(run.left, clip.left);
+        const int32_t right = std::min(run.right, clip.right);
+        if (left < right) std::fill(target.Row(run.y) + left, target.Row(run.y) + right, kBlack);
+      }
+    } else {
+      DrawSecondHand(canvas, shapes.second);
+    }
+  }
+  if (!Intersect(Bounds(shapes.minute), clip).Empty()) DrawMinuteHand(canvas, shapes.minute);
+  if (!Intersect(Bounds(shapes.hour, shapes.day), clip).Empty()) DrawHourHand(canvas, shapes.hour, shapes.day);
+}
+
+// Draws the second hand at each place on bmpWork, which holds no frame
+// between a size change and the first tick, and keeps what it painted.
+// Every pixel of the hand is black: a pixel inside the hand's bounds that
+// was white before and is black after is the hand's.
+void Frame::StampSecondHands() {
+  const Size size = bmpWork.GetSize();
+  Canvas canvas(bmpWork);
+  for (uint16_t s = 0; s < secondStamps_.size(); ++s) {
+    std::vector<Run>& runs = secondStamps_[s];
+    runs.clear();
+    const SecondHandShape shape = SecondHandPoints(s, size);
+    const Rect bounds = Intersect(Bounds(shape), bmpWork.Bounds());
+    if (bounds.Empty()) continue;
+    bmpWork.Fill(bounds, kWhite);
+    DrawSecondHand(canvas, shape);
+    for (int32_t y = bounds.top; y < bounds.bottom; ++y) {
+      const Pixel* row = bmpWork.Row(y);
+      for (int32_t x = bounds.left; x < bounds.right; ++x) {
+        if (row[x] != kBlack) continue;
+        const int32_t left = x;
+        while (x < bounds.right && row[x] == kBlack) ++x;
+        runs.push_back({y, left, x});
+      }
+    }
+  }
 }
 
 // The same shapes as AllHandPoints(time, size): placing a hand is pure, so
@@ -205,7 +250,7 @@ Rect Frame::Compose(WallTime time, bool full) {
     if (!restore.Empty()) {
       CopyRect(bmpFace, bmpWork, restore);
       canvas.SetClip(restore);
-      DrawHandsMeeting(canvas, hands, restore);
+      DrawHandsMeeting(canvas, bmpWork, hands, time.second, restore);
       canvas.ClearClip();
     }
   }

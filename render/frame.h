@@ -4,6 +4,7 @@
 #include <bitset>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "render/canvas.h"
 #include "render/hand_geometry.h"
@@ -55,6 +56,10 @@ class Frame {
   Rect Compose(WallTime time, bool full);
   void Build(Size clientSize);
   HandShapes HandsAt(WallTime time);
+  void StampSecondHands();
+  // Draws on `target`, the surface `canvas` draws on.
+  void DrawHandsMeeting(Canvas& canvas, Surface& target, const HandShapes& shapes, uint16_t second,
+                        Rect clip) const;
 
   const Surface& Picture() const;
 
@@ -76,6 +81,13 @@ class Frame {
   // minute they were last placed at.
   std::array<SecondHandShape, 60> secondHands_{};
   std::bitset<60> secondPlaced_;
+  // The pixels the second hand paints at each of its 60 places at the
+  // current size, as runs of one row: all black, so a tick lays them down
+  // without drawing the line and the counterweight's outline and fill again.
+  struct Run {
+    int32_t y, left, right;  // [left, right) on row y
+  };
+  std::array<std::vector<Run>, 60> secondStamps_;
   HandShapes placed_{};
   std::optional<WallTime> placedAt_;
 };
