@@ -201,8 +201,12 @@ def cpu_memory_lag(args, work):
     plain_report = os.path.join(work, "plain-report.txt")
     clients = {}
     try:
-        clients["corvanel"] = corvanel(args, report=report)
+        # The clock as a user runs it; the tick report for the lag row costs a
+        # file write a tick, so it goes to a clock of its own.
+        clients["corvanel"] = corvanel(args)
         clients["corvanel, no MIT-SHM"] = corvanel(args, env={"QT_XCB_NO_MITSHM": "1"})
+        if want_lag:
+            clients["corvanel, writing a report"] = corvanel(args, report=report)
         for other in args.compare:
             # [NAME=VALUE,...@]PROGRAM
             extra, _, program = other.rpartition("@")
