@@ -105,7 +105,10 @@ bool WatchView::ShowDirect(const QRect& logical) {
   }
   const QRect area = logical & rect();
   if (area.isEmpty()) return true;
-  const QRect inTop(mapTo(top, area.topLeft()), area.size());
+  // Where the frame's origin lies in the store: the menu bar's height ends
+  // on a whole device pixel.
+  const QPoint origin = mapTo(top, QPoint(0, 0));
+  const QRect inTop(origin + area.topLeft(), area.size());
   const QRegion region(inTop);
   // Sent past the store, the pixels must still count as painted there and
   // not yet sent, or an expose would show an older picture. The store's
@@ -115,7 +118,7 @@ bool WatchView::ShowDirect(const QRect& logical) {
   // painted, so there only the tick's own rectangle is named.
   WindowUpload* upload = UploadFor(*top);
   const bool wholeArea = upload != nullptr && !upload->HasAlpha();
-  store->beginPaint(wholeArea ? QRegion(QRect(mapTo(top, QPoint(0, 0)), size())) : region);
+  store->beginPaint(wholeArea ? QRegion(QRect(origin, size())) : region);
   QPaintDevice* device = store->paintDevice();
   const bool painted = fits(device);
   QRect sent;
@@ -125,9 +128,6 @@ bool WatchView::ShowDirect(const QRect& logical) {
     // the store; written opaque, as the painted path leaves them.
     const int left = static_cast<int>(std::floor(area.left() * ratio_));
     const int upper = static_cast<int>(std::floor(area.top() * ratio_));
-    // Where the frame's origin lies in the store: the menu bar's height
-    // ends on a whole device pixel.
-    const QPoint origin = mapTo(top, QPoint(0, 0));
     const int dx = static_cast<int>(std::lround(origin.x() * ratio_));
     const int dy = static_cast<int>(std::lround(origin.y() * ratio_));
     const int right = std::min({static_cast<int>(std::ceil((area.left() + area.width()) * ratio_)),

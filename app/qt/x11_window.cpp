@@ -64,10 +64,6 @@ WindowUpload::WindowUpload(void* connection, uint32_t window, uint8_t depth)
 
 WindowUpload::~WindowUpload() { xcb_free_gc(static_cast<xcb_connection_t*>(connection_), gc_); }
 
-bool WindowUpload::Serves(const QWidget& window) const {
-  return window.internalWinId() == static_cast<WId>(window_);
-}
-
 void WindowUpload::Put(const QImage& image, const QRect& rect) {
   const QRect r = rect & image.rect();
   if (r.isEmpty() || r.width() > UINT16_MAX || r.height() > UINT16_MAX) return;

@@ -22,9 +22,6 @@ class WindowUpload {
   WindowUpload(const WindowUpload&) = delete;
   WindowUpload& operator=(const WindowUpload&) = delete;
 
-  // Whether this still serves `window` (the toolkit may have made it a new
-  // native window since).
-  bool Serves(const QWidget& window) const;
   // Whether the window keeps an alpha channel (a 32-bit visual).
   bool HasAlpha() const { return depth_ == 32; }
   // Sends the part `rect` of `image`, a 32-bit picture of the whole window
