@@ -440,9 +440,23 @@ def starts(args, work):
             proc = subprocess.Popen([os.path.join(args.build, "corvanel-plain-window")], env=env, cwd=tree,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                while d.next_event().type != X.MapNotify:
-                    pass
-                floors.append(((time.monotonic() - t0) * 1000, run_ns(proc.pid) / 1e6))
+                while True:
+                    e = d.next_event()
+                    if e.type == X.MapNotify:
+                        break
+                mapped = time.monotonic()
+                cpu_at_map = run_ns(proc.pid) / 1e6
+                # Its first paint: the first change of what the frame shows
+                # after the map (Qt sends the whole window at once).
+                fg = e.window.get_geometry()
+                at_map = root.get_image(fg.x, fg.y, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data
+                painted = None
+                deadline = time.monotonic() + 1.0
+                while painted is None and time.monotonic() < deadline:
+                    if root.get_image(fg.x, fg.y, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data != at_map:
+                        painted = time.monotonic()
+                floors.append(((mapped - t0) * 1000, cpu_at_map,
+                               None if painted is None else (painted - t0) * 1000))
             finally:
                 proc.terminate()
                 proc.wait(5)
@@ -459,9 +473,11 @@ def starts(args, work):
           f"blank or partial at map: {sum(r[3] for r in results)} of {len(results)}; the clock's own CPU "
           f"until mapped, median {statistics.median(r[4] for r in results):.1f} ms (what a busy machine "
           f"does not stretch)")
+    paints = [f[2] for f in floors if f[2] is not None]
     print(f"a plain Qt Widgets window with a menu bar (corvanel-plain-window), {len(floors)} starts: median mapped "
           f"{statistics.median(f[0] for f in floors):.1f} ms, its CPU until then "
-          f"{statistics.median(f[1] for f in floors):.1f} ms: the toolkit's own floor")
+          f"{statistics.median(f[1] for f in floors):.1f} ms, first painted "
+          f"{statistics.median(paints) if paints else float('nan'):.1f} ms: the toolkit's own floor")
 
 
 def main():

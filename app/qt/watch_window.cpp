@@ -429,9 +429,12 @@ void WatchWindow::CentreOnce() {
 void WatchWindow::Report() {
   if (report_ == nullptr) return;
   const QRect g = label_->geometry();
+  // The family the font resolves to, once the label has its size in points:
+  // resolving the provisional font of the first layout would load a font the
+  // window never shows, and slow the start the tests time.
+  const QString family = fontPoints_ > 0 ? QFontInfo(label_->font()).family() : QString();
   std::fprintf(report_, "label visible=%d x=%d y=%d w=%d h=%d points=%d family=%s\n", label_->isHidden() ? 0 : 1,
-               g.x(), g.y(), g.width(), g.height(), label_->font().pointSize(),
-               QFontInfo(label_->font()).family().toUtf8().constData());
+               g.x(), g.y(), g.width(), g.height(), label_->font().pointSize(), family.toUtf8().constData());
 }
 
 }  // namespace corvanel::qt
