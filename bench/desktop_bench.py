@@ -218,6 +218,9 @@ def cpu_memory_lag(args, work):
         # draws nothing and never wakes.
         clients["plain Qt window"] = Client([os.path.join(args.build, "corvanel-plain-window")],
                                             window_name="^plain$")
+        # And the same window waking as the clock does, to do nothing.
+        clients["plain Qt window, empty tick"] = Client([os.path.join(args.build, "corvanel-plain-window"), "--tick"],
+                                                        window_name="^plain$")
         plain = None
         if want_lag:
             plain = subprocess.Popen([os.path.join(args.build, "corvanel-plain-timer"), plain_report],

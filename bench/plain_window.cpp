@@ -1,15 +1,27 @@
-// What the toolkit alone takes to open a window: a plain Qt Widgets window
-// of the clock's size with a menu bar of one menu and a label, nothing
-// drawn of its own. The desktop benchmark times its start beside the clock's.
-//   corvanel-plain-window
+// What the toolkit alone takes: a plain Qt Widgets window of the clock's
+// size with a menu bar of one menu and a label, nothing drawn of its own.
+// The desktop benchmark times its start beside the clock's and, with
+// --tick, what it costs to wake once a second as the clock does (a precise
+// timer re-armed for just after each wall-clock second) and do nothing.
+//   corvanel-plain-window [--tick]
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWidget>
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  const bool tick = argc == 2 && std::strcmp(argv[1], "--tick") == 0;
+  if (argc > 2 || (argc == 2 && !tick)) {
+    std::fprintf(stderr, "usage: corvanel-plain-window [--tick]\n");
+    return 2;
+  }
   QWidget window;
   window.setWindowTitle(QStringLiteral("plain"));
   auto* menuBar = new QMenuBar(&window);
@@ -19,6 +31,18 @@ int main(int argc, char** argv) {
   menuBar->setGeometry(0, 0, 320, menuHeight);
   label->move(8, menuHeight + 296);
   window.resize(320, menuHeight + 320);
+
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  const auto arm = [&timer] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    timer.start(1000 - static_cast<int>(now.tv_nsec / 1'000'000) + 2);
+  };
+  QObject::connect(&timer, &QTimer::timeout, arm);
+  if (tick) arm();
+
   window.show();
   return QApplication::exec();
 }

@@ -127,7 +127,10 @@ class FrameTest(unittest.TestCase):
         time.sleep(0.3)
         cover.destroy()
         d.sync()
-        time.sleep(0.2)
+        # Until the program has answered the expose, the area keeps the
+        # cover's black: wait for the face's blue in a corner of the watch.
+        corner = lambda: screen.root.get_image(x, y + height - 320, 1, 1, X.ZPixmap, 0xFFFFFFFF).data[:3]
+        wait_for("the watch painted again", lambda: corner() != b"\x00\x00\x00", timeout=10, interval=0.02)
         label = clock.label()
         shot, second = shoot_mid_second(clock, os.path.join(clock.root, "exposed.png"))
         _, _, win_w, win_h = clock.geometry()
