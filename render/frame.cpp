@@ -136,13 +136,12 @@ void Frame::Build(Size clientSize) {
   bmpWork.SetSize(w, h, kWhite);
   bmpTop.SetSize(w, h, kWhite);
   if (w > 0 && h > 0) {
-    StampSecondHands();
+    PlaceSecondHands();
   } else {
     for (std::vector<Run>& runs : secondStamps_) runs.clear();
   }
   workHands_.reset();
   topHands_.reset();
-  secondPlaced_.reset();
   placedAt_.reset();
 }
 
@@ -167,17 +166,18 @@ void Frame::DrawHandsMeeting(Canvas& canvas, Surface& target, const HandShapes& 
   if (!Intersect(Bounds(shapes.hour, shapes.day), clip).Empty()) DrawHourHand(canvas, shapes.hour, shapes.day);
 }
 
-// Draws the second hand at each place on bmpWork, which holds no frame
-// between a size change and the first tick, and keeps what it painted.
-// Every pixel of the hand is black: a pixel inside the hand's bounds that
-// was white before and is black after is the hand's.
-void Frame::StampSecondHands() {
+// Places the second hand at each of its 60 places for the new size, and
+// draws it there on bmpWork, which holds no frame between a size change and
+// the first tick, keeping what it painted. Every pixel of the hand is
+// black: a pixel inside the hand's bounds that was white before and is
+// black after is the hand's.
+void Frame::PlaceSecondHands() {
   const Size size = bmpWork.GetSize();
   Canvas canvas(bmpWork);
   for (uint16_t s = 0; s < secondStamps_.size(); ++s) {
     std::vector<Run>& runs = secondStamps_[s];
     runs.clear();
-    const SecondHandShape shape = SecondHandPoints(s, size);
+    const SecondHandShape& shape = secondHands_[s] = SecondHandPoints(s, size);
     const Rect bounds = Intersect(Bounds(shape), bmpWork.Bounds());
     if (bounds.Empty()) continue;
     bmpWork.Fill(bounds, kWhite);
@@ -195,7 +195,8 @@ void Frame::StampSecondHands() {
 }
 
 // The same shapes as AllHandPoints(time, size): placing a hand is pure, so
-// a shape placed once for this size serves again.
+// a shape placed once for this size serves again. The second hand's 60
+// places were all placed with the size.
 HandShapes Frame::HandsAt(WallTime time) {
   const Size size = bmpWork.GetSize();
   if (!placedAt_ || placedAt_->hour != time.hour || placedAt_->minute != time.minute) {
@@ -205,10 +206,6 @@ HandShapes Frame::HandsAt(WallTime time) {
     placedAt_ = time;
   }
   if (time.second < secondHands_.size()) {
-    if (!secondPlaced_[time.second]) {
-      secondHands_[time.second] = SecondHandPoints(time.second, size);
-      secondPlaced_.set(time.second);
-    }
     placed_.second = secondHands_[time.second];
   } else {
     placed_.second = SecondHandPoints(time.second, size);

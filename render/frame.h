@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -56,7 +55,7 @@ class Frame {
   Rect Compose(WallTime time, bool full);
   void Build(Size clientSize);
   HandShapes HandsAt(WallTime time);
-  void StampSecondHands();
+  void PlaceSecondHands();
   // Draws on `target`, the surface `canvas` draws on.
   void DrawHandsMeeting(Canvas& canvas, Surface& target, const HandShapes& shapes, uint16_t second,
                         Rect clip) const;
@@ -77,10 +76,9 @@ class Frame {
   std::optional<HandShapes> workHands_;
   std::optional<HandShapes> topHands_;
   // The hands at the current size, so a tick does not place them again:
-  // the second hand's positions once each, the others for the hour and
-  // minute they were last placed at.
+  // the second hand's 60 places, placed with the size, the others for the
+  // hour and minute they were last placed at.
   std::array<SecondHandShape, 60> secondHands_{};
-  std::bitset<60> secondPlaced_;
   // The pixels the second hand paints at each of its 60 places at the
   // current size, as runs of one row: all black, so a tick lays them down
   // without drawing the line and the counterweight's outline and fill again.
