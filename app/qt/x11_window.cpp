@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -41,6 +42,32 @@ uint8_t DepthOf32BitWords(xcb_connection_t* connection, xcb_window_t window) {
   return (depth == 24 || depth == 32) && WordsOf32Bits(connection, depth) ? depth : 0;
 }
 
+// The largest PutImage payload the server takes, in 4-byte words: its
+// request limit less the request's header.
+uint32_t PutImageWords(xcb_connection_t* connection) {
+  return std::max<uint32_t>(xcb_get_maximum_request_length(connection), 64) - 6;
+}
+
+// Sends the part `r` of `image` (32-bit words, `r` inside it) to `drawable`
+// at the same place, whole rows at a time, as many as one request may carry;
+// `band` holds the rows end to end.
+void PutRows(xcb_connection_t* connection, xcb_drawable_t drawable, xcb_gcontext_t gc, uint8_t depth,
+             uint32_t maxWords, const QImage& image, const QRect& r, std::vector<uint32_t>& band) {
+  const auto width = static_cast<size_t>(r.width());
+  const int rowsPerRequest = static_cast<int>(std::max<size_t>(1, maxWords / width));
+  for (int top = r.top(); top <= r.bottom(); top += rowsPerRequest) {
+    const int rows = std::min(rowsPerRequest, r.bottom() + 1 - top);
+    band.resize(width * static_cast<size_t>(rows));
+    for (int y = 0; y < rows; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(top + y)) + r.left();
+      std::copy(row, row + width, band.begin() + static_cast<std::ptrdiff_t>(width * static_cast<size_t>(y)));
+    }
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<uint16_t>(r.width()),
+                  static_cast<uint16_t>(rows), static_cast<int16_t>(r.left()), static_cast<int16_t>(top), 0, depth,
+                  static_cast<uint32_t>(band.size() * 4), reinterpret_cast<const uint8_t*>(band.data()));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<WindowUpload> WindowUpload::For(QWidget& window) {
@@ -57,9 +84,7 @@ WindowUpload::WindowUpload(void* connection, uint32_t window, uint8_t depth)
   auto* c = static_cast<xcb_connection_t*>(connection_);
   gc_ = xcb_generate_id(c);
   xcb_create_gc(c, gc_, window_, 0, nullptr);
-  // The largest request the server takes, in 4-byte units, less the
-  // PutImage header.
-  maxWords_ = std::max<uint32_t>(xcb_get_maximum_request_length(c), 64) - 6;
+  maxWords_ = PutImageWords(c);
 }
 
 WindowUpload::~WindowUpload() { xcb_free_gc(static_cast<xcb_connection_t*>(connection_), gc_); }
@@ -67,21 +92,8 @@ WindowUpload::~WindowUpload() { xcb_free_gc(static_cast<xcb_connection_t*>(conne
 void WindowUpload::Put(const QImage& image, const QRect& rect) {
   const QRect r = rect & image.rect();
   if (r.isEmpty() || r.width() > UINT16_MAX || r.height() > UINT16_MAX) return;
-  const auto width = static_cast<size_t>(r.width());
-  // Whole rows, as many as one request may carry.
-  const int rowsPerRequest = static_cast<int>(std::max<size_t>(1, maxWords_ / width));
   auto* c = static_cast<xcb_connection_t*>(connection_);
-  for (int top = r.top(); top <= r.bottom(); top += rowsPerRequest) {
-    const int rows = std::min(rowsPerRequest, r.bottom() + 1 - top);
-    band_.resize(width * static_cast<size_t>(rows));
-    for (int y = 0; y < rows; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(top + y)) + r.left();
-      std::copy(row, row + width, band_.begin() + static_cast<std::ptrdiff_t>(width * static_cast<size_t>(y)));
-    }
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<uint16_t>(r.width()),
-                  static_cast<uint16_t>(rows), static_cast<int16_t>(r.left()), static_cast<int16_t>(top), 0, depth_,
-                  static_cast<uint32_t>(band_.size() * 4), reinterpret_cast<const uint8_t*>(band_.data()));
-  }
+  PutRows(c, window_, gc_, depth_, maxWords_, image, r, band_);
   xcb_flush(c);
 }
 
@@ -96,21 +108,13 @@ bool SetMapBackground(QWidget& window) {
   // are, a 24-bit one ignores the top byte.
   const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (picture.isNull() || picture.width() > UINT16_MAX || picture.height() > UINT16_MAX) return false;
-  const auto width = static_cast<uint16_t>(picture.width());
-  const auto height = static_cast<uint16_t>(picture.height());
-
   const xcb_pixmap_t pixmap = xcb_generate_id(connection);
-  xcb_create_pixmap(connection, depth, pixmap, id, width, height);
+  xcb_create_pixmap(connection, depth, pixmap, id, static_cast<uint16_t>(picture.width()),
+                    static_cast<uint16_t>(picture.height()));
   const xcb_gcontext_t gc = xcb_generate_id(connection);
   xcb_create_gc(connection, gc, pixmap, 0, nullptr);
-  // In bands well inside the smallest request size a server must accept.
-  const int rowsPerBand = std::max(1, 200'000 / static_cast<int>(picture.bytesPerLine()));
-  for (int y = 0; y < height; y += rowsPerBand) {
-    const int rows = std::min(rowsPerBand, height - y);
-    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, static_cast<uint16_t>(rows), 0,
-                  static_cast<int16_t>(y), 0, depth, static_cast<uint32_t>(rows * picture.bytesPerLine()),
-                  picture.constScanLine(y));
-  }
+  std::vector<uint32_t> band;
+  PutRows(connection, pixmap, gc, depth, PutImageWords(connection), picture, picture.rect(), band);
   const uint32_t background = pixmap;
   xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXMAP, &background);
   // The window holds the pixmap as long as it is its background.
