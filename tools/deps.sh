@@ -1,29 +1,55 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Corvanel need on Debian 12 (as root).
-# Safe to run again: apt-get skips what is already there.
+# Installs what Corvanel needs on Debian 12 (as root), from one of two lists:
+#   deps.sh run    building and running the clock on Linux
+#   deps.sh test   that, and what the tests, the Windows builds and the benchmarks need
+# Safe to run again: only what is missing is installed, without recommends.
 set -euo pipefail
-packages=(
-  build-essential cmake ninja-build pkg-config git ca-certificates
+
+# The compiler and build tools, Qt 6 with its Wayland plugin, GLib (GIO
+# opens the site), the X library the window talks to, the label's font and
+# the zone data the local time comes from.
+run_packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-wayland libglib2.0-dev libxcb1-dev
+  fonts-liberation tzdata
+)
+# GoogleTest and Google Benchmark; clang for the fuzzer; X servers, a window
+# manager and their tools for the real windows; Wine and both mingw-w64
+# compilers for the Windows builds; the fonts the GUI tests' own font
+# configuration sees; the accessibility bus; packaging and its checks;
+# debootstrap for the fresh-root check.
+test_packages=(
+  git ca-certificates python3 procps file dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev libglib2.0-dev libxcb1-dev fonts-liberation
-  xvfb xauth openbox xdotool x11-utils x11-apps imagemagick faketime
-  wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils python3
-  desktop-file-utils appstream python3 tzdata procps
-  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus qt6-wayland weston lintian xrestop linux-perf python3-xlib file dpkg-dev
+  xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils imagemagick faketime python3-xlib
+  fonts-urw-base35
+  wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils
+  desktop-file-utils appstream lintian
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
+  weston xrestop linux-perf
+  debootstrap util-linux
 )
+
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: deps.sh run|test" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "deps.sh: missing packages: ${missing[*]}; run as root to install them" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  # wine32 is an i386 package: the 32-bit Windows build runs under it where the kernel allows.
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "deps.sh: missing packages: ${missing[*]}; run as root to install them" >&2
+  exit 1
 fi
+export DEBIAN_FRONTEND=noninteractive
+# wine32 is an i386 package: the 32-bit Windows build runs under it where the kernel allows.
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+fi
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"

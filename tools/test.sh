@@ -5,10 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-bash tools/deps.sh
+bash tools/deps.sh test
 
 echo "== build (Release, warnings are errors)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANEL_QT=ON
+# Every option this build relies on: the run command sets the same tree to
+# the program alone.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCORVANEL_QT=ON -DCORVANEL_TESTS=ON -DCORVANEL_BENCH=ON -DCORVANEL_ART_TOOLS=ON
 cmake --build build -j "$jobs"
 
 if [ -f CMakePresets.json ] && grep -q '"win64"' CMakePresets.json; then
@@ -20,7 +23,8 @@ if [ -f CMakePresets.json ] && grep -q '"win64"' CMakePresets.json; then
 fi
 
 echo "== build (unit tests under ASan+UBSan)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANEL_SANITIZE=ON -DCORVANEL_QT=OFF -DCORVANEL_BENCH=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANEL_SANITIZE=ON \
+  -DCORVANEL_QT=OFF -DCORVANEL_TESTS=ON -DCORVANEL_BENCH=OFF -DCORVANEL_ART_TOOLS=OFF
 cmake --build build-asan -j "$jobs" --target corvanel-unit-tests
 
 status=0
