@@ -76,7 +76,6 @@ tar -C "$root" --numeric-owner -xf "$base"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 git clone -q --no-local "$repo" "$root/root/corvanel"
 git -C "$root/root/corvanel" checkout -q --detach "$commit"
-rm -rf "$root/root/corvanel/.git"/hooks
 
 packages_before=$(chroot "$root" dpkg-query -W -f='.\n' | wc -l)
 disk_before=$(du -sxm "$root" | cut -f1)
