@@ -3,11 +3,13 @@
 the tick's lag after the wall-clock second beside a plain Qt timer.
 
 Every clock runs on an Xvfb of its own with openbox (the window tests'
-desktop), so each X server's time is that clock's alone. Figures come from
-/proc: the scheduler's run time of every thread (task/*/schedstat),
-voluntary context switches (task/*/status) and smaps_rollup.
+desktop, tests/desktop/desktop_harness.py), so each X server's time is that
+clock's alone. Figures come from /proc: the scheduler's run time of every
+thread (task/*/schedstat), voluntary context switches (task/*/status) and
+smaps_rollup.
 
-  /usr/bin/python3 bench/desktop_bench.py [--build DIR] [--only cpu,memory,day,start,lag] [--maps]
+  PYTHONPATH=tests/desktop /usr/bin/python3 bench/desktop_bench.py [--build DIR]
+      [--only cpu,memory,day,start,lag] [--maps]
 
 The clock turns the MIT-SHM upload off itself; the row with
 QT_XCB_NO_MITSHM=1 set from outside shows it stays off. --compare runs an
@@ -29,11 +31,14 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "gui"))
-import guilib  # noqa: E402  the window tests' desktop
+try:
+    from desktop_harness import (LIBFAKETIME, WATCH_SIDE, Desktop, Report, clean_tree, die_with_parent,
+                                 seconds_and_ms, wait_for)
+except ImportError as e:
+    sys.exit(f"desktop_bench: {e}: run it with PYTHONPATH=tests/desktop")
+from Xlib import X, display as xdisplay
 
-from Xlib import X, display as xdisplay  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 MB = 1024 * 1024
 
@@ -51,8 +56,8 @@ def parse():
     p.add_argument("--maps", action="store_true", help="memory by mapping after start")
     p.add_argument("--env", action="append", default=[], help="NAME=VALUE for every corvanel started")
     p.add_argument("--compare", action="append", default=[],
-                   help="[NAME=VALUE,...@]PROGRAM: another corvanel (a build before a change, or the same under "
-                        "other settings) for the CPU and memory rows")
+                   help="[NAME=VALUE,...@]PROGRAM: another corvanel (a build folder or program before a change, or "
+                        "this one, with nothing after the @, under other settings) for the CPU and memory rows")
     args = p.parse_args()
     args.build = os.path.abspath(args.build)
     args.only = set(args.only.split(","))
@@ -127,17 +132,17 @@ class Client:
     """A program on a desktop of its own, in an empty home."""
 
     def __init__(self, argv, env=None, window_name=None, report=None):
-        self.desktop = guilib.Desktop()
+        self.desktop = Desktop()
         self.tree = tempfile.mkdtemp(prefix="client-", dir=self.desktop.tmp)
-        full = self.desktop.base_env(**guilib.clean_tree(self.tree))
+        full = self.desktop.base_env(**clean_tree(self.tree))
         if report:
             full["CORVANEL_TEST_REPORT"] = report
         full.update(env or {})
         self.proc = subprocess.Popen(argv, env=full, cwd=self.tree, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, preexec_fn=guilib.die_with_parent)
+                                     stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         self.desktop.procs.append(self.proc)
         if window_name:
-            guilib.wait_for(f"{argv[0]}'s window", lambda: self.desktop.windows(self.proc.pid, window_name))
+            wait_for(f"{argv[0]}'s window", lambda: self.desktop.windows(self.proc.pid, window_name))
 
     @property
     def server(self):
@@ -147,32 +152,25 @@ class Client:
         self.desktop.close()
 
 
+def compared(args):
+    """The --compare programs as (name, program, environment)."""
+    out = []
+    for other in args.compare:
+        extra, _, program = other.rpartition("@")
+        program = os.path.abspath(program or args.build)
+        if os.path.isdir(program):
+            program = os.path.join(program, "corvanel")
+        if not os.access(program, os.X_OK):
+            raise SystemExit(f"desktop_bench: {program}: not a program")
+        out.append((f"corvanel {other}", program, dict(kv.split("=", 1) for kv in extra.split(",") if kv)))
+    return out
+
+
 def corvanel(args, report=None, env=None, program=None):
     full = dict(kv.split("=", 1) for kv in args.env)
     full.update(env or {})
     return Client([program or os.path.join(args.build, "corvanel")], env=full, window_name="^Corvanel$",
                   report=report)
-
-
-def readings(path, with_activations=False):
-    """The ticks' readings of a report as (seconds of the day, ms): the
-    creation's reading and those an activation takes are left out."""
-    out = []
-    try:
-        lines = open(path).read().splitlines()
-    except FileNotFoundError:
-        return out
-    skip_next = True
-    for line in lines:
-        if line == "activate":
-            skip_next = not with_activations
-        elif line.startswith("now "):
-            if not skip_next:
-                hms, ms = line.split()[1].split(".")
-                h, m, s = (int(v) for v in hms.split(":"))
-                out.append((h * 3600 + m * 60 + s, int(ms)))
-            skip_next = False
-    return out
 
 
 def lag_figures(ticks):
@@ -207,12 +205,8 @@ def cpu_memory_lag(args, work):
         clients["corvanel, no MIT-SHM"] = corvanel(args, env={"QT_XCB_NO_MITSHM": "1"})
         if want_lag:
             clients["corvanel, writing a report"] = corvanel(args, report=report)
-        for other in args.compare:
-            # [NAME=VALUE,...@]PROGRAM
-            extra, _, program = other.rpartition("@")
-            env = dict(kv.split("=", 1) for kv in extra.split(",") if kv)
-            clients[f"corvanel {other}"] = corvanel(args, env=env, program=os.path.abspath(program or
-                                                                                        args.build + "/corvanel"))
+        for name, program, env in compared(args):
+            clients[name] = corvanel(args, env=env, program=program)
         clients["xclock"] = Client(["xclock", "-analog", "-update", "1"], window_name="^xclock$")
         # The toolkit's own floor: a window with a menu bar and a label that
         # draws nothing and never wakes.
@@ -224,7 +218,7 @@ def cpu_memory_lag(args, work):
         plain = None
         if want_lag:
             plain = subprocess.Popen([os.path.join(args.build, "corvanel-plain-timer"), plain_report],
-                                     preexec_fn=guilib.die_with_parent)
+                                     preexec_fn=die_with_parent)
         started = time.monotonic()
         time.sleep(args.warmup)
         if "memory" in args.only:
@@ -276,7 +270,7 @@ def cpu_memory_lag(args, work):
             plain.terminate()
             plain.wait()
             print(f"\n== tick lag after the wall-clock second over {args.lag_seconds:.0f} s ==")
-            print("corvanel              " + lag_figures(readings(report)))
+            print("corvanel              " + lag_figures(Report(report).ticks()))
             # The plain timer has no creation reading to leave out.
             print("plain 1000 ms QTimer  " + lag_figures(_plain(plain_report)))
     finally:
@@ -285,29 +279,25 @@ def cpu_memory_lag(args, work):
 
 
 def _plain(path):
-    out = []
-    for line in open(path).read().splitlines():
-        hms, ms = line.split()[1].split(".")
-        h, m, s = (int(v) for v in hms.split(":"))
-        out.append((h * 3600 + m * 60 + s, int(ms)))
-    return out
+    with open(path) as f:
+        return [seconds_and_ms(line.split()[1]) for line in f.read().splitlines()]
 
 
 def day(args, work):
     """Memory over a day of the clock's time in a few real minutes."""
     report = os.path.join(work, "day-report.txt")
-    env = {"LD_PRELOAD": guilib.LIBFAKETIME, "FAKETIME": f"+0 x{args.day_speed}"}
+    env = {"LD_PRELOAD": LIBFAKETIME, "FAKETIME": f"+0 x{args.day_speed}"}
     c = corvanel(args, report=report, env=env)
     try:
         time.sleep(2)
         first = rollup(c.proc.pid)
-        ticks0 = len(readings(report))
+        ticks0 = len(Report(report).ticks())
         samples = []
         t0 = time.monotonic()
         while time.monotonic() - t0 < args.day_seconds:
             time.sleep(args.day_seconds / 6)
             samples.append(rollup(c.proc.pid))
-        ticks = readings(report)
+        ticks = Report(report).ticks()
         print(f"\n== memory over a day: faketime x{args.day_speed}, {args.day_seconds:.0f} s ==")
         print(f"{len(ticks) - ticks0} ticks in {time.monotonic() - t0:.0f} s, "
               f"{len(set(s for s, _ in ticks))} distinct seconds of the day shown")
@@ -338,8 +328,8 @@ def watch_area(d, pid):
         return None
     g = client.get_geometry()
     at = root.translate_coords(client, 0, 0)
-    menu = g.height - guilib.WATCH_SIDE
-    return client, (at.x, at.y + menu, g.width, guilib.WATCH_SIDE)
+    menu = g.height - WATCH_SIDE
+    return client, (at.x, at.y + menu, g.width, WATCH_SIDE)
 
 
 def grab(root, area):
@@ -366,7 +356,7 @@ def same_picture(bgrx, rgb, width, mask):
 def starts(args, work):
     """Exec to the first complete frame on the screen, and what the window
     shows at the moment it is mapped."""
-    desktop = guilib.Desktop()
+    desktop = Desktop()
     d = xdisplay.Display(desktop.display)
     root = d.screen().root
     root.change_attributes(event_mask=X.SubstructureNotifyMask)
@@ -376,7 +366,7 @@ def starts(args, work):
         for i in range(args.starts):
             report = os.path.join(work, f"start-{i}.txt")
             tree = tempfile.mkdtemp(prefix="start-", dir=desktop.tmp)
-            env = desktop.base_env(**guilib.clean_tree(tree), CORVANEL_TEST_REPORT=report)
+            env = desktop.base_env(**clean_tree(tree), CORVANEL_TEST_REPORT=report)
             env.update(dict(kv.split("=", 1) for kv in args.env))
             while d.pending_events():
                 d.next_event()
@@ -402,7 +392,7 @@ def starts(args, work):
                         fg = e.window.get_geometry()
                         whole = root.get_image(fg.x, fg.y, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data
                         shot_at = time.monotonic()
-                found = guilib.wait_for("the clock's window", lambda: watch_area(d, proc.pid), timeout=5,
+                found = wait_for("the clock's window", lambda: watch_area(d, proc.pid), timeout=5,
                                         interval=0.001)
                 client, area = found
                 x, y, w, h = area
@@ -418,11 +408,9 @@ def starts(args, work):
             finally:
                 proc.terminate()
                 proc.wait(5)
-            lines = [l for l in open(report).read().splitlines()]
-            label = [l for l in lines if l.startswith("label ")][-1]
-            fields = dict(kv.split("=", 1) for kv in label.partition(" family=")[0].split()[1:])
-            mask = tuple(int(fields[k]) for k in ("x", "y", "w", "h"))
-            times = sorted({l.split()[1].split(".")[0] for l in lines if l.startswith("now ")})
+            reported = Report(report)
+            mask = reported.label_rect()
+            times = sorted({r.split(".")[0] for r in reported.readings()})
             pictures = []
             for t in times:
                 out = os.path.join(work, f"start-{i}-{t.replace(':', '')}.bmp")
@@ -436,7 +424,7 @@ def starts(args, work):
         floors = []
         for i in range(args.starts):
             tree = tempfile.mkdtemp(prefix="floor-", dir=desktop.tmp)
-            env = desktop.base_env(**guilib.clean_tree(tree))
+            env = desktop.base_env(**clean_tree(tree))
             while d.pending_events():
                 d.next_event()
             t0 = time.monotonic()
