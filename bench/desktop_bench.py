@@ -1,6 +1,6 @@
 """The clock on a desktop, measured beside xclock: CPU and wakeups, memory
-(after start and after a day of ticks), start to first complete frame, and
-the tick's lag after the wall-clock second beside a plain Qt timer.
+(after start and after a day of ticks), the start, and the tick's lag after
+the wall-clock second beside a plain Qt timer.
 
 Every clock runs on an Xvfb of its own with openbox (the window tests'
 desktop, tests/desktop/desktop_harness.py), so each X server's time is that
@@ -9,17 +9,23 @@ thread (task/*/schedstat), voluntary context switches (task/*/status) and
 smaps_rollup.
 
   PYTHONPATH=tests/desktop /usr/bin/python3 bench/desktop_bench.py [--build DIR]
-      [--only cpu,memory,day,start,lag] [--maps]
+      [--only cpu,memory,day,start,lag] [--maps] [--compare [NAME=VALUE,...@]BUILD_DIR_OR_PROGRAM]...
 
 The clock turns the MIT-SHM upload off itself; the row with
 QT_XCB_NO_MITSHM=1 set from outside shows it stays off. --compare runs an
-older build, or this one under other settings, in the same minute.
+older build, or this one under other settings, in the same minute and, for
+the start, in alternating starts.
 PSS depends on who else maps the same libraries; RSS is the steady figure.
+
+The start row times every program, the plain Qt window included, by one
+event: its first content, the first time the client window's pixels are
+not uniform (a background set for the map counts).
 
 Goals: CPU of clock + server at most 1.0 x xclock's; one wakeup a second;
 RSS at most 30 MB and flat over a day; start to first complete frame at
-most 60 ms median, never blank at map; tick lag p99 at most 10 ms with no
-second skipped or repeated.
+most 60 ms median, never blank at map; first content at most 10 ms after
+the plain window's; tick lag p99 at most 10 ms with no second skipped or
+repeated.
 """
 
 import argparse
@@ -33,10 +39,10 @@ import time
 
 try:
     from desktop_harness import (LIBFAKETIME, WATCH_SIDE, Desktop, Report, clean_tree, die_with_parent,
-                                 seconds_and_ms, wait_for)
+                                 frame_picture, read_picture, rgb_from_bgrx, same_picture, seconds_and_ms, wait_for)
 except ImportError as e:
     sys.exit(f"desktop_bench: {e}: run it with PYTHONPATH=tests/desktop")
-from Xlib import X, display as xdisplay
+from Xlib import X
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -57,7 +63,7 @@ def parse():
     p.add_argument("--env", action="append", default=[], help="NAME=VALUE for every corvanel started")
     p.add_argument("--compare", action="append", default=[],
                    help="[NAME=VALUE,...@]PROGRAM: another corvanel (a build folder or program before a change, or "
-                        "this one, with nothing after the @, under other settings) for the CPU and memory rows")
+                        "this one, with nothing after the @, under other settings) for the CPU, memory and start rows")
     args = p.parse_args()
     args.build = os.path.abspath(args.build)
     args.only = set(args.only.split(","))
@@ -307,10 +313,8 @@ def day(args, work):
         c.close()
 
 
-def watch_area(d, pid):
-    """The clock's client window, found by its process, and the watch
-    area's place on the screen (x, y, width, height)."""
-    root = d.screen().root
+def client_of(d, pid):
+    """The client window of the process `pid`, by its _NET_WM_PID."""
     pid_atom = d.intern_atom("_NET_WM_PID")
 
     def search(w):
@@ -323,152 +327,164 @@ def watch_area(d, pid):
                 return found
         return None
 
-    client = search(root)
-    if client is None:
-        return None
-    g = client.get_geometry()
-    at = root.translate_coords(client, 0, 0)
-    menu = g.height - WATCH_SIDE
-    return client, (at.x, at.y + menu, g.width, WATCH_SIDE)
+    return search(d.screen().root)
 
 
-def grab(root, area):
+def uniform(rgb):
+    return rgb == rgb[:3] * (len(rgb) // 3)
+
+
+class Starter:
+    """One program started again and again on a desktop of its own; each
+    start keeps what its window showed from the map on, and its report in
+    the desktop's tree until the desktop closes."""
+
+    def __init__(self, name, program, env, report):
+        self.name, self.program, self.env, self.report = name, program, env, report
+        self.desktop = Desktop()
+        self.x = self.desktop.x
+        self.x.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.x.sync()
+        self.runs = []
+
+    def start(self):
+        d = self.x
+        tree = tempfile.mkdtemp(prefix="start-", dir=self.desktop.tmp)
+        env = self.desktop.base_env(**clean_tree(tree))
+        report = os.path.join(tree, "report.txt") if self.report else None
+        if report:
+            env["CORVANEL_TEST_REPORT"] = report
+        env.update(self.env)
+        while d.pending_events():
+            d.next_event()
+        t0 = time.monotonic()
+        # No preexec_fn: Python would fork itself for it, and the copy of
+        # this process's memory would count as the program's start.
+        proc = subprocess.Popen([self.program], env=env, cwd=tree, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        try:
+            # The window manager maps its frame once the client has mapped
+            # its window: the first MapNotify on the root is it.
+            while True:
+                e = d.next_event()
+                if e.type == X.MapNotify:
+                    break
+            mapped = time.monotonic()
+            cpu_at_map = run_ns(proc.pid) / 1e6
+            with open(f"/proc/{proc.pid}/stat") as f:
+                faults_at_map = int(f.read().rpartition(")")[2].split()[7])
+            # The frame's own pixels, not the screen's: the window manager
+            # may move it, and the client's place inside it is found after.
+            frame = e.window
+            # Only the grabs that differ from the one before are kept.
+            shots, grabs = [], 0
+            deadline = time.monotonic() + 1.0
+            while time.monotonic() < deadline:
+                grabs += 1
+                fg = frame.get_geometry()
+                data = frame.get_image(0, 0, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data
+                if not shots or data != shots[-1][2]:
+                    shots.append((time.monotonic(), fg.width, data))
+            client = wait_for("the window", lambda: client_of(d, proc.pid), timeout=5, interval=0.001)
+            cg = client.get_geometry()
+            inside = frame.translate_coords(client, 0, 0)
+            area = (inside.x, inside.y, cg.width, cg.height)
+        finally:
+            proc.terminate()
+            proc.wait(5)
+        pictures = [(at - t0, client_pixels(data, stride, area)) for at, stride, data in shots]
+        content = next((at for at, rgb in pictures if not uniform(rgb)), None)
+        self.runs.append({"mapped": (mapped - t0) * 1000, "cpu": cpu_at_map, "faults": faults_at_map,
+                          "content": None if content is None else content * 1000,
+                          "complete": None, "blank": None, "grab": 1000 / max(grabs, 1), "area": area, "pictures": pictures, "report": report})
+
+    def judge(self, args, work):
+        """For the clocks: the first frame on the screen equal to the frame
+        tool's picture of a time it read, and whether the map showed one."""
+        for n, run in enumerate(self.runs):
+            pictures, run["pictures"] = run["pictures"], None
+            if not run["report"]:
+                continue
+            report = Report(run["report"])
+            _, _, w, h = run["area"]
+            watch = (0, h - WATCH_SIDE, w, WATCH_SIDE)
+            masks = [report.label_rect()]
+            frames = []
+            for t in sorted({r.split(".")[0] for r in report.readings()}):
+                out = os.path.join(work, f"frame-{t.replace(':', '')}.bmp")
+                if not os.path.exists(out):
+                    frame_picture(os.path.join(args.build, "corvanel-frame"), t, (w, WATCH_SIDE), out)
+                frames.append(read_picture(out))
+            is_frame = lambda rgb: any(same_picture(watch_of(rgb, w, watch), f, masks) for f in frames)
+            complete = next((at for at, rgb in pictures if is_frame(rgb)), None)
+            run["complete"] = None if complete is None else complete * 1000
+            run["blank"] = not is_frame(pictures[0][1])
+
+
+def client_pixels(bgrx, stride, area):
     x, y, w, h = area
-    return root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+    rows = b"".join(bgrx[((y + r) * stride + x) * 4:((y + r) * stride + x + w) * 4] for r in range(h))
+    return rgb_from_bgrx(rows, w, h)
 
 
-def same_picture(bgrx, rgb, width, mask):
-    """Whether a 32-bit BGRX grab equals an RGB picture outside `mask`."""
-    mx, my, mw, mh = mask
-    height = len(rgb) // (width * 3)
-    for y in range(height):
-        a = bgrx[y * width * 4:(y + 1) * width * 4]
-        e = rgb[y * width * 3:(y + 1) * width * 3]
-        row = bytearray(width * 3)
-        row[0::3], row[1::3], row[2::3] = a[2::4], a[1::4], a[0::4]
-        if my <= y < my + mh:
-            row[mx * 3:(mx + mw) * 3] = e[mx * 3:(mx + mw) * 3]
-        if row != e:
-            return False
-    return True
+def watch_of(rgb, width, watch):
+    x, y, w, h = watch
+    return w, h, rgb[y * width * 3:(y + h) * width * 3]
+
+
+def spread(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return "never"
+    return f"{statistics.median(values):6.1f} [{min(values):6.1f} .. {max(values):6.1f}]"
 
 
 def starts(args, work):
-    """Exec to the first complete frame on the screen, and what the window
-    shows at the moment it is mapped."""
-    desktop = Desktop()
-    d = xdisplay.Display(desktop.display)
-    root = d.screen().root
-    root.change_attributes(event_mask=X.SubstructureNotifyMask)
-    frame_tool = os.path.join(args.build, "corvanel-frame")
-    results = []
+    """The start of the clock, of the --compare programs and of the plain Qt
+    window, in turns, each on a desktop of its own: exec to the map, to the
+    first content and, for the clocks, to the first complete frame."""
+    plain = "plain Qt window (corvanel-plain-window)"
+    programs = [("corvanel", os.path.join(args.build, "corvanel"), dict(kv.split("=", 1) for kv in args.env), True)]
+    programs += [(name, program, {**dict(kv.split("=", 1) for kv in args.env), **env}, True)
+                 for name, program, env in compared(args)]
+    programs.append((plain, os.path.join(args.build, "corvanel-plain-window"), {}, False))
+    starters = []
     try:
+        for name, program, env, report in programs:
+            starters.append(Starter(name, program, env, report))
         for i in range(args.starts):
-            report = os.path.join(work, f"start-{i}.txt")
-            tree = tempfile.mkdtemp(prefix="start-", dir=desktop.tmp)
-            env = desktop.base_env(**clean_tree(tree), CORVANEL_TEST_REPORT=report)
-            env.update(dict(kv.split("=", 1) for kv in args.env))
-            while d.pending_events():
-                d.next_event()
-            t0 = time.monotonic()
-            # No preexec_fn: Python would fork itself for it, and the copy of
-            # this process's memory would count as the clock's start.
-            proc = subprocess.Popen([os.path.join(args.build, "corvanel")], env=env, cwd=tree,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            mapped = None
-            shots = []
-            try:
-                # The window manager maps its frame once the client has
-                # mapped its window: the first MapNotify on the root is it.
-                while mapped is None:
-                    e = d.next_event()
-                    if e.type == X.MapNotify:
-                        mapped = time.monotonic()
-                        cpu_at_map = run_ns(proc.pid) / 1e6
-                        with open(f"/proc/{proc.pid}/stat") as f:
-                            faults_at_map = int(f.read().rpartition(")")[2].split()[7])
-                        # The frame's rectangle alone: a grab of the whole
-                        # screen takes longer than the start itself.
-                        fg = e.window.get_geometry()
-                        whole = root.get_image(fg.x, fg.y, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data
-                        shot_at = time.monotonic()
-                found = wait_for("the clock's window", lambda: watch_area(d, proc.pid), timeout=5,
-                                        interval=0.001)
-                client, area = found
-                x, y, w, h = area
-                # The watch area's place inside the frame, which the window
-                # manager may have moved since the map.
-                inside = e.window.translate_coords(client, 0, 0)
-                ox, oy, stride = inside.x, inside.y + client.get_geometry().height - h, fg.width * 4
-                at_map = b"".join(whole[(oy + r) * stride + ox * 4:(oy + r) * stride + (ox + w) * 4] for r in range(h))
-                shots.append((shot_at, at_map))
-                deadline = time.monotonic() + 1.0
-                while time.monotonic() < deadline:
-                    shots.append((time.monotonic(), grab(root, area)))
-            finally:
-                proc.terminate()
-                proc.wait(5)
-            reported = Report(report)
-            mask = reported.label_rect()
-            times = sorted({r.split(".")[0] for r in reported.readings()})
-            pictures = []
-            for t in times:
-                out = os.path.join(work, f"start-{i}-{t.replace(':', '')}.bmp")
-                subprocess.run([frame_tool, "--time", t, "--size", f"{w}x{h}", "--out", out], check=True)
-                pictures.append(subprocess.run(["convert", out, "-depth", "8", "rgb:-"], capture_output=True,
-                                               check=True).stdout)
-            first = next((at for at, data in shots if any(same_picture(data, p, w, mask) for p in pictures)), None)
-            blank = not any(same_picture(shots[0][1], p, w, mask) for p in pictures)
-            results.append(((mapped - t0) * 1000, (shot_at - t0) * 1000,
-                            None if first is None else (first - t0) * 1000, blank, cpu_at_map, faults_at_map))
-        floors = []
-        for i in range(args.starts):
-            tree = tempfile.mkdtemp(prefix="floor-", dir=desktop.tmp)
-            env = desktop.base_env(**clean_tree(tree))
-            while d.pending_events():
-                d.next_event()
-            t0 = time.monotonic()
-            proc = subprocess.Popen([os.path.join(args.build, "corvanel-plain-window")], env=env, cwd=tree,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                while True:
-                    e = d.next_event()
-                    if e.type == X.MapNotify:
-                        break
-                mapped = time.monotonic()
-                cpu_at_map = run_ns(proc.pid) / 1e6
-                # Its first paint: the first change of what the frame shows
-                # after the map (Qt sends the whole window at once).
-                fg = e.window.get_geometry()
-                at_map = root.get_image(fg.x, fg.y, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data
-                painted = None
-                deadline = time.monotonic() + 1.0
-                while painted is None and time.monotonic() < deadline:
-                    if root.get_image(fg.x, fg.y, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data != at_map:
-                        painted = time.monotonic()
-                floors.append(((mapped - t0) * 1000, cpu_at_map,
-                               None if painted is None else (painted - t0) * 1000))
-            finally:
-                proc.terminate()
-                proc.wait(5)
+            # Each round in another order, so no program always starts right
+            # after the same other one.
+            for s in starters[i % len(starters):] + starters[:i % len(starters)]:
+                s.start()
+        for s in starters:
+            s.judge(args, work)
     finally:
-        d.close()
-        desktop.close()
-    print(f"\n== start to first complete frame, {len(results)} starts (ms after the spawn) ==")
-    for m, s, f, blank, cpu, faults in results:
-        print(f"  mapped {m:6.1f} (its own CPU until then {cpu:5.1f}, {faults} page faults)  at-map shot {s:6.1f} "
-              f"{'BLANK/partial' if blank else 'complete'}  first complete {'never' if f is None else f'{f:6.1f}'}")
-    firsts = [r[2] for r in results if r[2] is not None]
-    print(f"median mapped {statistics.median(r[0] for r in results):.1f} ms, first complete frame "
-          f"{statistics.median(firsts) if firsts else float('nan'):.1f} ms (goal <= 60); "
-          f"blank or partial at map: {sum(r[3] for r in results)} of {len(results)}; the clock's own CPU "
-          f"until mapped, median {statistics.median(r[4] for r in results):.1f} ms (what a busy machine "
-          f"does not stretch)")
-    paints = [f[2] for f in floors if f[2] is not None]
-    print(f"a plain Qt Widgets window with a menu bar (corvanel-plain-window), {len(floors)} starts: median mapped "
-          f"{statistics.median(f[0] for f in floors):.1f} ms, its CPU until then "
-          f"{statistics.median(f[1] for f in floors):.1f} ms, first painted "
-          f"{statistics.median(paints) if paints else float('nan'):.1f} ms: the toolkit's own floor")
+        for s in starters:
+            s.desktop.close()
+    print(f"\n== start, {args.starts} alternating starts each (ms after the spawn: median [min .. max]) ==")
+    for s in starters:
+        runs = s.runs
+        print(f"{s.name}:")
+        print(f"  mapped         {spread(r['mapped'] for r in runs)}  (its own CPU until then "
+              f"{statistics.median(r['cpu'] for r in runs):.1f} ms, {statistics.median(r['faults'] for r in runs):.0f} "
+              f"page faults)")
+        print(f"  first content  {spread(r['content'] for r in runs)}  (a grab every "
+              f"{statistics.median(r['grab'] for r in runs):.1f} ms)")
+        if s.report:
+            print(f"  first complete {spread(r['complete'] for r in runs)}  (goal <= 60); blank or partial at map: "
+                  f"{sum(bool(r['blank']) for r in runs)} of {len(runs)}")
+    floor = starters[-1]
+    print("first content after the plain window's, paired by round (goal <= 10 ms):")
+    for s in starters[:-1]:
+        gaps = [a["content"] - b["content"] for a, b in zip(s.runs, floor.runs)
+                if a["content"] is not None and b["content"] is not None]
+        print(f"  {s.name:40s} {spread(gaps)}")
+    for s in starters[1:-1]:
+        for key, what in (("content", "first content"), ("complete", "first complete frame")):
+            gaps = [a[key] - b[key] for a, b in zip(starters[0].runs, s.runs)
+                    if a[key] is not None and b[key] is not None]
+            print(f"corvanel against {s.name}, {what}, paired: {spread(gaps)}")
 
 
 def main():
