@@ -1,23 +1,31 @@
 """The clock on a desktop, measured beside xclock: CPU and wakeups, memory
-(after start and after a day of ticks), start to first complete frame, and
-the tick's lag after the wall-clock second beside a plain Qt timer.
+(after start and after a day of ticks), the start, and the tick's lag after
+the wall-clock second beside a plain Qt timer.
 
 Every clock runs on an Xvfb of its own with openbox (the window tests'
-desktop), so each X server's time is that clock's alone. Figures come from
-/proc: the scheduler's run time of every thread (task/*/schedstat),
-voluntary context switches (task/*/status) and smaps_rollup.
+desktop, tests/desktop/desktop_harness.py), so each X server's time is that
+clock's alone. Figures come from /proc: the scheduler's run time of every
+thread (task/*/schedstat), voluntary context switches (task/*/status) and
+smaps_rollup.
 
-  /usr/bin/python3 bench/desktop_bench.py [--build DIR] [--only cpu,memory,day,start,lag] [--maps]
+  PYTHONPATH=tests/desktop /usr/bin/python3 bench/desktop_bench.py [--build DIR]
+      [--only cpu,memory,day,start,lag] [--maps] [--compare [NAME=VALUE,...@]BUILD_DIR_OR_PROGRAM]...
 
 The clock turns the MIT-SHM upload off itself; the row with
 QT_XCB_NO_MITSHM=1 set from outside shows it stays off. --compare runs an
-older build, or this one under other settings, in the same minute.
+older build, or this one under other settings, in the same minute and, for
+the start, in alternating starts.
 PSS depends on who else maps the same libraries; RSS is the steady figure.
+
+The start row times every program, the plain Qt window included, by one
+event: its first content, the first time the client window's pixels are
+not uniform (a background set for the map counts).
 
 Goals: CPU of clock + server at most 1.0 x xclock's; one wakeup a second;
 RSS at most 30 MB and flat over a day; start to first complete frame at
-most 60 ms median, never blank at map; tick lag p99 at most 10 ms with no
-second skipped or repeated.
+most 60 ms median, never blank at map; first content at most 10 ms after
+the plain window's; tick lag p99 at most 10 ms with no second skipped or
+repeated.
 """
 
 import argparse
@@ -29,11 +37,14 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "gui"))
-import guilib  # noqa: E402  the window tests' desktop
+try:
+    from desktop_harness import (LIBFAKETIME, WATCH_SIDE, Desktop, Report, clean_tree, die_with_parent,
+                                 frame_picture, read_picture, rgb_from_bgrx, same_picture, seconds_and_ms, wait_for)
+except ImportError as e:
+    sys.exit(f"desktop_bench: {e}: run it with PYTHONPATH=tests/desktop")
+from Xlib import X
 
-from Xlib import X, display as xdisplay  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 MB = 1024 * 1024
 
@@ -51,8 +62,8 @@ def parse():
     p.add_argument("--maps", action="store_true", help="memory by mapping after start")
     p.add_argument("--env", action="append", default=[], help="NAME=VALUE for every corvanel started")
     p.add_argument("--compare", action="append", default=[],
-                   help="[NAME=VALUE,...@]PROGRAM: another corvanel (a build before a change, or the same under "
-                        "other settings) for the CPU and memory rows")
+                   help="[NAME=VALUE,...@]PROGRAM: another corvanel (a build folder or program before a change, or "
+                        "this one, with nothing after the @, under other settings) for the CPU, memory and start rows")
     args = p.parse_args()
     args.build = os.path.abspath(args.build)
     args.only = set(args.only.split(","))
@@ -127,17 +138,17 @@ class Client:
     """A program on a desktop of its own, in an empty home."""
 
     def __init__(self, argv, env=None, window_name=None, report=None):
-        self.desktop = guilib.Desktop()
+        self.desktop = Desktop()
         self.tree = tempfile.mkdtemp(prefix="client-", dir=self.desktop.tmp)
-        full = self.desktop.base_env(**guilib.clean_tree(self.tree))
+        full = self.desktop.base_env(**clean_tree(self.tree))
         if report:
             full["CORVANEL_TEST_REPORT"] = report
         full.update(env or {})
         self.proc = subprocess.Popen(argv, env=full, cwd=self.tree, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, preexec_fn=guilib.die_with_parent)
+                                     stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         self.desktop.procs.append(self.proc)
         if window_name:
-            guilib.wait_for(f"{argv[0]}'s window", lambda: self.desktop.windows(self.proc.pid, window_name))
+            wait_for(f"{argv[0]}'s window", lambda: self.desktop.windows(self.proc.pid, window_name))
 
     @property
     def server(self):
@@ -147,32 +158,25 @@ class Client:
         self.desktop.close()
 
 
+def compared(args):
+    """The --compare programs as (name, program, environment)."""
+    out = []
+    for other in args.compare:
+        extra, _, program = other.rpartition("@")
+        program = os.path.abspath(program or args.build)
+        if os.path.isdir(program):
+            program = os.path.join(program, "corvanel")
+        if not os.access(program, os.X_OK):
+            raise SystemExit(f"desktop_bench: {program}: not a program")
+        out.append((f"corvanel {other}", program, dict(kv.split("=", 1) for kv in extra.split(",") if kv)))
+    return out
+
+
 def corvanel(args, report=None, env=None, program=None):
     full = dict(kv.split("=", 1) for kv in args.env)
     full.update(env or {})
     return Client([program or os.path.join(args.build, "corvanel")], env=full, window_name="^Corvanel$",
                   report=report)
-
-
-def readings(path, with_activations=False):
-    """The ticks' readings of a report as (seconds of the day, ms): the
-    creation's reading and those an activation takes are left out."""
-    out = []
-    try:
-        lines = open(path).read().splitlines()
-    except FileNotFoundError:
-        return out
-    skip_next = True
-    for line in lines:
-        if line == "activate":
-            skip_next = not with_activations
-        elif line.startswith("now "):
-            if not skip_next:
-                hms, ms = line.split()[1].split(".")
-                h, m, s = (int(v) for v in hms.split(":"))
-                out.append((h * 3600 + m * 60 + s, int(ms)))
-            skip_next = False
-    return out
 
 
 def lag_figures(ticks):
@@ -207,12 +211,8 @@ def cpu_memory_lag(args, work):
         clients["corvanel, no MIT-SHM"] = corvanel(args, env={"QT_XCB_NO_MITSHM": "1"})
         if want_lag:
             clients["corvanel, writing a report"] = corvanel(args, report=report)
-        for other in args.compare:
-            # [NAME=VALUE,...@]PROGRAM
-            extra, _, program = other.rpartition("@")
-            env = dict(kv.split("=", 1) for kv in extra.split(",") if kv)
-            clients[f"corvanel {other}"] = corvanel(args, env=env, program=os.path.abspath(program or
-                                                                                        args.build + "/corvanel"))
+        for name, program, env in compared(args):
+            clients[name] = corvanel(args, env=env, program=program)
         clients["xclock"] = Client(["xclock", "-analog", "-update", "1"], window_name="^xclock$")
         # The toolkit's own floor: a window with a menu bar and a label that
         # draws nothing and never wakes.
@@ -224,7 +224,7 @@ def cpu_memory_lag(args, work):
         plain = None
         if want_lag:
             plain = subprocess.Popen([os.path.join(args.build, "corvanel-plain-timer"), plain_report],
-                                     preexec_fn=guilib.die_with_parent)
+                                     preexec_fn=die_with_parent)
         started = time.monotonic()
         time.sleep(args.warmup)
         if "memory" in args.only:
@@ -276,7 +276,7 @@ def cpu_memory_lag(args, work):
             plain.terminate()
             plain.wait()
             print(f"\n== tick lag after the wall-clock second over {args.lag_seconds:.0f} s ==")
-            print("corvanel              " + lag_figures(readings(report)))
+            print("corvanel              " + lag_figures(Report(report).ticks()))
             # The plain timer has no creation reading to leave out.
             print("plain 1000 ms QTimer  " + lag_figures(_plain(plain_report)))
     finally:
@@ -285,29 +285,25 @@ def cpu_memory_lag(args, work):
 
 
 def _plain(path):
-    out = []
-    for line in open(path).read().splitlines():
-        hms, ms = line.split()[1].split(".")
-        h, m, s = (int(v) for v in hms.split(":"))
-        out.append((h * 3600 + m * 60 + s, int(ms)))
-    return out
+    with open(path) as f:
+        return [seconds_and_ms(line.split()[1]) for line in f.read().splitlines()]
 
 
 def day(args, work):
     """Memory over a day of the clock's time in a few real minutes."""
     report = os.path.join(work, "day-report.txt")
-    env = {"LD_PRELOAD": guilib.LIBFAKETIME, "FAKETIME": f"+0 x{args.day_speed}"}
+    env = {"LD_PRELOAD": LIBFAKETIME, "FAKETIME": f"+0 x{args.day_speed}"}
     c = corvanel(args, report=report, env=env)
     try:
         time.sleep(2)
         first = rollup(c.proc.pid)
-        ticks0 = len(readings(report))
+        ticks0 = len(Report(report).ticks())
         samples = []
         t0 = time.monotonic()
         while time.monotonic() - t0 < args.day_seconds:
             time.sleep(args.day_seconds / 6)
             samples.append(rollup(c.proc.pid))
-        ticks = readings(report)
+        ticks = Report(report).ticks()
         print(f"\n== memory over a day: faketime x{args.day_speed}, {args.day_seconds:.0f} s ==")
         print(f"{len(ticks) - ticks0} ticks in {time.monotonic() - t0:.0f} s, "
               f"{len(set(s for s, _ in ticks))} distinct seconds of the day shown")
@@ -317,10 +313,8 @@ def day(args, work):
         c.close()
 
 
-def watch_area(d, pid):
-    """The clock's client window, found by its process, and the watch
-    area's place on the screen (x, y, width, height)."""
-    root = d.screen().root
+def client_of(d, pid):
+    """The client window of the process `pid`, by its _NET_WM_PID."""
     pid_atom = d.intern_atom("_NET_WM_PID")
 
     def search(w):
@@ -333,154 +327,164 @@ def watch_area(d, pid):
                 return found
         return None
 
-    client = search(root)
-    if client is None:
-        return None
-    g = client.get_geometry()
-    at = root.translate_coords(client, 0, 0)
-    menu = g.height - guilib.WATCH_SIDE
-    return client, (at.x, at.y + menu, g.width, guilib.WATCH_SIDE)
+    return search(d.screen().root)
 
 
-def grab(root, area):
+def uniform(rgb):
+    return rgb == rgb[:3] * (len(rgb) // 3)
+
+
+class Starter:
+    """One program started again and again on a desktop of its own; each
+    start keeps what its window showed from the map on, and its report in
+    the desktop's tree until the desktop closes."""
+
+    def __init__(self, name, program, env, report):
+        self.name, self.program, self.env, self.report = name, program, env, report
+        self.desktop = Desktop()
+        self.x = self.desktop.x
+        self.x.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.x.sync()
+        self.runs = []
+
+    def start(self):
+        d = self.x
+        tree = tempfile.mkdtemp(prefix="start-", dir=self.desktop.tmp)
+        env = self.desktop.base_env(**clean_tree(tree))
+        report = os.path.join(tree, "report.txt") if self.report else None
+        if report:
+            env["CORVANEL_TEST_REPORT"] = report
+        env.update(self.env)
+        while d.pending_events():
+            d.next_event()
+        t0 = time.monotonic()
+        # No preexec_fn: Python would fork itself for it, and the copy of
+        # this process's memory would count as the program's start.
+        proc = subprocess.Popen([self.program], env=env, cwd=tree, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        try:
+            # The window manager maps its frame once the client has mapped
+            # its window: the first MapNotify on the root is it.
+            while True:
+                e = d.next_event()
+                if e.type == X.MapNotify:
+                    break
+            mapped = time.monotonic()
+            cpu_at_map = run_ns(proc.pid) / 1e6
+            with open(f"/proc/{proc.pid}/stat") as f:
+                faults_at_map = int(f.read().rpartition(")")[2].split()[7])
+            # The frame's own pixels, not the screen's: the window manager
+            # may move it, and the client's place inside it is found after.
+            frame = e.window
+            # Only the grabs that differ from the one before are kept.
+            shots, grabs = [], 0
+            deadline = time.monotonic() + 1.0
+            while time.monotonic() < deadline:
+                grabs += 1
+                fg = frame.get_geometry()
+                data = frame.get_image(0, 0, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data
+                if not shots or data != shots[-1][2]:
+                    shots.append((time.monotonic(), fg.width, data))
+            client = wait_for("the window", lambda: client_of(d, proc.pid), timeout=5, interval=0.001)
+            cg = client.get_geometry()
+            inside = frame.translate_coords(client, 0, 0)
+            area = (inside.x, inside.y, cg.width, cg.height)
+        finally:
+            proc.terminate()
+            proc.wait(5)
+        pictures = [(at - t0, client_pixels(data, stride, area)) for at, stride, data in shots]
+        content = next((at for at, rgb in pictures if not uniform(rgb)), None)
+        self.runs.append({"mapped": (mapped - t0) * 1000, "cpu": cpu_at_map, "faults": faults_at_map,
+                          "content": None if content is None else content * 1000,
+                          "complete": None, "blank": None, "grab": 1000 / max(grabs, 1), "area": area, "pictures": pictures, "report": report})
+
+    def judge(self, args, work):
+        """For the clocks: the first frame on the screen equal to the frame
+        tool's picture of a time it read, and whether the map showed one."""
+        for n, run in enumerate(self.runs):
+            pictures, run["pictures"] = run["pictures"], None
+            if not run["report"]:
+                continue
+            report = Report(run["report"])
+            _, _, w, h = run["area"]
+            watch = (0, h - WATCH_SIDE, w, WATCH_SIDE)
+            masks = [report.label_rect()]
+            frames = []
+            for t in sorted({r.split(".")[0] for r in report.readings()}):
+                out = os.path.join(work, f"frame-{t.replace(':', '')}.bmp")
+                if not os.path.exists(out):
+                    frame_picture(os.path.join(args.build, "corvanel-frame"), t, (w, WATCH_SIDE), out)
+                frames.append(read_picture(out))
+            is_frame = lambda rgb: any(same_picture(watch_of(rgb, w, watch), f, masks) for f in frames)
+            complete = next((at for at, rgb in pictures if is_frame(rgb)), None)
+            run["complete"] = None if complete is None else complete * 1000
+            run["blank"] = not is_frame(pictures[0][1])
+
+
+def client_pixels(bgrx, stride, area):
     x, y, w, h = area
-    return root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+    rows = b"".join(bgrx[((y + r) * stride + x) * 4:((y + r) * stride + x + w) * 4] for r in range(h))
+    return rgb_from_bgrx(rows, w, h)
 
 
-def same_picture(bgrx, rgb, width, mask):
-    """Whether a 32-bit BGRX grab equals an RGB picture outside `mask`."""
-    mx, my, mw, mh = mask
-    height = len(rgb) // (width * 3)
-    for y in range(height):
-        a = bgrx[y * width * 4:(y + 1) * width * 4]
-        e = rgb[y * width * 3:(y + 1) * width * 3]
-        row = bytearray(width * 3)
-        row[0::3], row[1::3], row[2::3] = a[2::4], a[1::4], a[0::4]
-        if my <= y < my + mh:
-            row[mx * 3:(mx + mw) * 3] = e[mx * 3:(mx + mw) * 3]
-        if row != e:
-            return False
-    return True
+def watch_of(rgb, width, watch):
+    x, y, w, h = watch
+    return w, h, rgb[y * width * 3:(y + h) * width * 3]
+
+
+def spread(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return "never"
+    return f"{statistics.median(values):6.1f} [{min(values):6.1f} .. {max(values):6.1f}]"
 
 
 def starts(args, work):
-    """Exec to the first complete frame on the screen, and what the window
-    shows at the moment it is mapped."""
-    desktop = guilib.Desktop()
-    d = xdisplay.Display(desktop.display)
-    root = d.screen().root
-    root.change_attributes(event_mask=X.SubstructureNotifyMask)
-    frame_tool = os.path.join(args.build, "corvanel-frame")
-    results = []
+    """The start of the clock, of the --compare programs and of the plain Qt
+    window, in turns, each on a desktop of its own: exec to the map, to the
+    first content and, for the clocks, to the first complete frame."""
+    plain = "plain Qt window (corvanel-plain-window)"
+    programs = [("corvanel", os.path.join(args.build, "corvanel"), dict(kv.split("=", 1) for kv in args.env), True)]
+    programs += [(name, program, {**dict(kv.split("=", 1) for kv in args.env), **env}, True)
+                 for name, program, env in compared(args)]
+    programs.append((plain, os.path.join(args.build, "corvanel-plain-window"), {}, False))
+    starters = []
     try:
+        for name, program, env, report in programs:
+            starters.append(Starter(name, program, env, report))
         for i in range(args.starts):
-            report = os.path.join(work, f"start-{i}.txt")
-            tree = tempfile.mkdtemp(prefix="start-", dir=desktop.tmp)
-            env = desktop.base_env(**guilib.clean_tree(tree), CORVANEL_TEST_REPORT=report)
-            env.update(dict(kv.split("=", 1) for kv in args.env))
-            while d.pending_events():
-                d.next_event()
-            t0 = time.monotonic()
-            # No preexec_fn: Python would fork itself for it, and the copy of
-            # this process's memory would count as the clock's start.
-            proc = subprocess.Popen([os.path.join(args.build, "corvanel")], env=env, cwd=tree,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            mapped = None
-            shots = []
-            try:
-                # The window manager maps its frame once the client has
-                # mapped its window: the first MapNotify on the root is it.
-                while mapped is None:
-                    e = d.next_event()
-                    if e.type == X.MapNotify:
-                        mapped = time.monotonic()
-                        cpu_at_map = run_ns(proc.pid) / 1e6
-                        with open(f"/proc/{proc.pid}/stat") as f:
-                            faults_at_map = int(f.read().rpartition(")")[2].split()[7])
-                        # The frame's rectangle alone: a grab of the whole
-                        # screen takes longer than the start itself.
-                        fg = e.window.get_geometry()
-                        whole = root.get_image(fg.x, fg.y, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data
-                        shot_at = time.monotonic()
-                found = guilib.wait_for("the clock's window", lambda: watch_area(d, proc.pid), timeout=5,
-                                        interval=0.001)
-                client, area = found
-                x, y, w, h = area
-                # The watch area's place inside the frame, which the window
-                # manager may have moved since the map.
-                inside = e.window.translate_coords(client, 0, 0)
-                ox, oy, stride = inside.x, inside.y + client.get_geometry().height - h, fg.width * 4
-                at_map = b"".join(whole[(oy + r) * stride + ox * 4:(oy + r) * stride + (ox + w) * 4] for r in range(h))
-                shots.append((shot_at, at_map))
-                deadline = time.monotonic() + 1.0
-                while time.monotonic() < deadline:
-                    shots.append((time.monotonic(), grab(root, area)))
-            finally:
-                proc.terminate()
-                proc.wait(5)
-            lines = [l for l in open(report).read().splitlines()]
-            label = [l for l in lines if l.startswith("label ")][-1]
-            fields = dict(kv.split("=", 1) for kv in label.partition(" family=")[0].split()[1:])
-            mask = tuple(int(fields[k]) for k in ("x", "y", "w", "h"))
-            times = sorted({l.split()[1].split(".")[0] for l in lines if l.startswith("now ")})
-            pictures = []
-            for t in times:
-                out = os.path.join(work, f"start-{i}-{t.replace(':', '')}.bmp")
-                subprocess.run([frame_tool, "--time", t, "--size", f"{w}x{h}", "--out", out], check=True)
-                pictures.append(subprocess.run(["convert", out, "-depth", "8", "rgb:-"], capture_output=True,
-                                               check=True).stdout)
-            first = next((at for at, data in shots if any(same_picture(data, p, w, mask) for p in pictures)), None)
-            blank = not any(same_picture(shots[0][1], p, w, mask) for p in pictures)
-            results.append(((mapped - t0) * 1000, (shot_at - t0) * 1000,
-                            None if first is None else (first - t0) * 1000, blank, cpu_at_map, faults_at_map))
-        floors = []
-        for i in range(args.starts):
-            tree = tempfile.mkdtemp(prefix="floor-", dir=desktop.tmp)
-            env = desktop.base_env(**guilib.clean_tree(tree))
-            while d.pending_events():
-                d.next_event()
-            t0 = time.monotonic()
-            proc = subprocess.Popen([os.path.join(args.build, "corvanel-plain-window")], env=env, cwd=tree,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                while True:
-                    e = d.next_event()
-                    if e.type == X.MapNotify:
-                        break
-                mapped = time.monotonic()
-                cpu_at_map = run_ns(proc.pid) / 1e6
-                # Its first paint: the first change of what the frame shows
-                # after the map (Qt sends the whole window at once).
-                fg = e.window.get_geometry()
-                at_map = root.get_image(fg.x, fg.y, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data
-                painted = None
-                deadline = time.monotonic() + 1.0
-                while painted is None and time.monotonic() < deadline:
-                    if root.get_image(fg.x, fg.y, fg.width, fg.height, X.ZPixmap, 0xFFFFFFFF).data != at_map:
-                        painted = time.monotonic()
-                floors.append(((mapped - t0) * 1000, cpu_at_map,
-                               None if painted is None else (painted - t0) * 1000))
-            finally:
-                proc.terminate()
-                proc.wait(5)
+            # Each round in another order, so no program always starts right
+            # after the same other one.
+            for s in starters[i % len(starters):] + starters[:i % len(starters)]:
+                s.start()
+        for s in starters:
+            s.judge(args, work)
     finally:
-        d.close()
-        desktop.close()
-    print(f"\n== start to first complete frame, {len(results)} starts (ms after the spawn) ==")
-    for m, s, f, blank, cpu, faults in results:
-        print(f"  mapped {m:6.1f} (its own CPU until then {cpu:5.1f}, {faults} page faults)  at-map shot {s:6.1f} "
-              f"{'BLANK/partial' if blank else 'complete'}  first complete {'never' if f is None else f'{f:6.1f}'}")
-    firsts = [r[2] for r in results if r[2] is not None]
-    print(f"median mapped {statistics.median(r[0] for r in results):.1f} ms, first complete frame "
-          f"{statistics.median(firsts) if firsts else float('nan'):.1f} ms (goal <= 60); "
-          f"blank or partial at map: {sum(r[3] for r in results)} of {len(results)}; the clock's own CPU "
-          f"until mapped, median {statistics.median(r[4] for r in results):.1f} ms (what a busy machine "
-          f"does not stretch)")
-    paints = [f[2] for f in floors if f[2] is not None]
-    print(f"a plain Qt Widgets window with a menu bar (corvanel-plain-window), {len(floors)} starts: median mapped "
-          f"{statistics.median(f[0] for f in floors):.1f} ms, its CPU until then "
-          f"{statistics.median(f[1] for f in floors):.1f} ms, first painted "
-          f"{statistics.median(paints) if paints else float('nan'):.1f} ms: the toolkit's own floor")
+        for s in starters:
+            s.desktop.close()
+    print(f"\n== start, {args.starts} alternating starts each (ms after the spawn: median [min .. max]) ==")
+    for s in starters:
+        runs = s.runs
+        print(f"{s.name}:")
+        print(f"  mapped         {spread(r['mapped'] for r in runs)}  (its own CPU until then "
+              f"{statistics.median(r['cpu'] for r in runs):.1f} ms, {statistics.median(r['faults'] for r in runs):.0f} "
+              f"page faults)")
+        print(f"  first content  {spread(r['content'] for r in runs)}  (a grab every "
+              f"{statistics.median(r['grab'] for r in runs):.1f} ms)")
+        if s.report:
+            print(f"  first complete {spread(r['complete'] for r in runs)}  (goal <= 60); blank or partial at map: "
+                  f"{sum(bool(r['blank']) for r in runs)} of {len(runs)}")
+    floor = starters[-1]
+    print("first content after the plain window's, paired by round (goal <= 10 ms):")
+    for s in starters[:-1]:
+        gaps = [a["content"] - b["content"] for a, b in zip(s.runs, floor.runs)
+                if a["content"] is not None and b["content"] is not None]
+        print(f"  {s.name:40s} {spread(gaps)}")
+    for s in starters[1:-1]:
+        for key, what in (("content", "first content"), ("complete", "first complete frame")):
+            gaps = [a[key] - b[key] for a, b in zip(starters[0].runs, s.runs)
+                    if a[key] is not None and b[key] is not None]
+            print(f"corvanel against {s.name}, {what}, paired: {spread(gaps)}")
 
 
 def main():

@@ -1,5 +1,6 @@
 // What the toolkit alone takes: a plain Qt Widgets window of the clock's
-// size with a menu bar of one menu and a label, nothing drawn of its own.
+// size with what the clock has (its menu and two commands, the label in its
+// bold underlined 11-point font), nothing drawn of its own.
 // The desktop benchmark times its start beside the clock's and, with
 // --tick, what it costs to wake once a second as the clock does (a precise
 // timer re-armed for just after each wall-clock second) and do nothing.
@@ -10,10 +11,15 @@
 #include <ctime>
 
 #include <QApplication>
+#include <QFont>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
+
+#include "link/site.h"
+#include "link/texts.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -25,8 +31,18 @@ int main(int argc, char** argv) {
   QWidget window;
   window.setWindowTitle(QStringLiteral("plain"));
   auto* menuBar = new QMenuBar(&window);
-  menuBar->addMenu(QStringLiteral("&About"));
-  auto* label = new QLabel(QStringLiteral("www.corvanel.example"), &window);
+  menuBar->setNativeMenuBar(false);
+  QMenu* menu = menuBar->addMenu(QString::fromUtf8(corvanel::link::kMenuCaption));
+  menu->addAction(QString::fromStdString(corvanel::link::VisitCommandCaption()));
+  menu->addAction(QString::fromUtf8(corvanel::link::kAboutCommandCaption));
+  auto* label = new QLabel(QString::fromUtf8(corvanel::link::kSiteLabel), &window);
+  QFont font;
+  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+  font.setBold(true);
+  font.setUnderline(true);
+  font.setPointSize(11);
+  label->setFont(font);
+  label->adjustSize();
   const int menuHeight = menuBar->sizeHint().height();
   menuBar->setGeometry(0, 0, 320, menuHeight);
   label->move(8, menuHeight + 296);

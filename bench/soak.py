@@ -11,9 +11,13 @@ import sys
 import tempfile
 import time
 
+try:
+    from desktop_harness import LIBFAKETIME, Desktop, Report, differences, frame_picture, read_picture, wait_for
+except ImportError as e:
+    sys.exit(f"soak: {e}: run it through bench/soak.sh")
+
 SPEED = 360
 MB = 1024 * 1024
-LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
 # Summer time from 01:00 to 23:00 on the last Sunday of October: two
 # changes in a day, which no real zone has and zic will not compile (it
@@ -34,27 +38,6 @@ def parse():
     for name in ("clock", "frame", "source", "work"):
         p.add_argument("--" + name, required=True)
     return p.parse_args()
-
-
-class Xvfb:
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten",
-                                      "tcp", "-noreset"], pass_fds=[w], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        os.close(w)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(r, 16)
-            if not chunk:
-                raise SystemExit("soak: Xvfb did not start")
-            number += chunk
-        os.close(r)
-        self.display = ":" + number.decode().strip()
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait(10)
 
 
 def zone_file(tmp):
@@ -143,11 +126,7 @@ def clock_env(display, root, faketime, extra=None):
 
 
 def readings(root):
-    try:
-        with open(os.path.join(root, "report.txt")) as f:
-            return [l.split()[1] for l in f if l.startswith("now ")]
-    except FileNotFoundError:
-        return []
+    return Report(os.path.join(root, "report.txt")).readings()
 
 
 def seconds_of(text):
@@ -230,9 +209,6 @@ def seconds_leg(args, x, tmp):
     """Thirty seconds at the true pace around the summer time's end, in
     the two-change zone given as TZ: every reading one second after the
     last, and screenshots equal to the frame tool's picture."""
-    sys.path.insert(0, os.path.join(args.source, "tests", "gui"))
-    import guilib
-    guilib.ARGS = argparse.Namespace(clock=args.clock, frame=args.frame, work=args.work, source=args.source)
     root = tempfile.mkdtemp(prefix="seconds-", dir=tmp)
     os.chmod(root, 0o700)
     tz = TWICE_RULE
@@ -242,13 +218,7 @@ def seconds_leg(args, x, tmp):
     proc = subprocess.Popen([args.clock], env=env, cwd=root, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     real0 = time.time()
     fake_now = lambda: start + (time.time() - real0)
-    wid = None
-    deadline = time.monotonic() + 10
-    while wid is None and time.monotonic() < deadline:
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name", "^Corvanel$"],
-                             env={"DISPLAY": x.display, "PATH": "/usr/bin:/bin"}, capture_output=True, text=True)
-        wid = int(out.stdout.split()[0]) if out.stdout.split() else None
-        time.sleep(0.1)
+    wid = wait_for("the clock's window", lambda: x.windows(proc.pid, "^Corvanel$"))[0]
     shots_ok = 0
     shots = []
     os.makedirs(args.work, exist_ok=True)
@@ -256,18 +226,17 @@ def seconds_leg(args, x, tmp):
         while not (0.3 <= fake_now() % 1 <= 0.6):
             time.sleep(0.01)
         second = int(fake_now())
-        shot = os.path.join(args.work, f"soak-{i}.png")
-        subprocess.run(["import", "-display", x.display, "-window", str(wid), shot], check=True)
+        shot = x.screenshot(wid, os.path.join(args.work, f"soak-{i}.png"))
         # The watch area is the window's bottom 320 rows; the label is left out.
-        w, h, _ = guilib.rgb_of(shot)
+        w, h, _ = read_picture(shot)
         crop = (0, h - 320, 320, 320)
         # XDT (UTC+2) until 21:00 UTC, XST (UTC+1) after.
         utc = datetime.datetime.fromtimestamp(second, datetime.timezone.utc)
         summer_end = datetime.datetime(2026, 10, 25, 21, 0, tzinfo=datetime.timezone.utc).timestamp()
         local = utc + datetime.timedelta(hours=2 if second < summer_end else 1)
         t = local.strftime("%H:%M:%S")
-        path = guilib.frame_picture(t, 320, 320, os.path.join(root, f"frame-{i}.bmp"))
-        count = guilib.differences(guilib.rgb_of(shot, crop), guilib.rgb_of(path), (0, 290, 180, 30))
+        path = frame_picture(args.frame, t, (320, 320), os.path.join(root, f"frame-{i}.bmp"))
+        count, _ = differences(read_picture(shot, crop), read_picture(path), [(0, 290, 180, 30)])
         shots.append((t, count, shot))
         shots_ok += count == 0
         time.sleep(3.2)
@@ -289,11 +258,11 @@ def seconds_leg(args, x, tmp):
 
 def main():
     args = parse()
-    for tool in ("Xvfb", "xrestop", "mount", "xdotool", "import"):
+    for tool in ("Xvfb", "xrestop", "mount", "xdotool", "convert"):
         if shutil.which(tool) is None:
             raise SystemExit(f"soak: {tool} is not installed")
     tmp = tempfile.mkdtemp(prefix="corvanel-soak-")
-    x = Xvfb()
+    x = Desktop(1024, 768, window_manager=False)
     try:
         zone = zone_file(tmp)
         day_ok, _ = day_leg(args, x, zone, tmp)

@@ -12,6 +12,7 @@ import unittest
 from Xlib import X, display as xdisplay
 
 import guilib
+from desktop_harness import Report, window_pixels, write_picture
 from guilib import (Clock, Desktop, label_pixels, local_epoch, local_time, main, match_watch, shoot_mid_second,
                     wait_for)
 
@@ -88,22 +89,17 @@ class FrameTest(unittest.TestCase):
         os.kill(proc.pid, signal.SIGSTOP)
         try:
             window.map()
-            g = window.get_geometry()
-            raw = window.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+            at_map = window_pixels(window)
         finally:
             os.kill(proc.pid, signal.SIGCONT)
-        shot = os.path.join(work, "at-map.png")
-        subprocess.run(["convert", "-size", f"{g.width}x{g.height}", "-depth", "8", "bgra:-", shot], input=raw,
-                       check=True)
+        shot = write_picture(os.path.join(work, "at-map.png"), at_map)
         # The label's place once the window is laid out: after the first tick.
-        wait_for("the first ticks", lambda: sum(l.startswith("now ") for l in open(report).read().splitlines()) >= 2)
-        lines = open(report).read().splitlines()
-        label = [l for l in lines if l.startswith("label ")][-1]
-        fields = dict(kv.split("=", 1) for kv in label.partition(" family=")[0].split()[1:])
-        mask = tuple(int(fields[k]) for k in ("x", "y", "w", "h"))
+        reported = Report(report)
+        wait_for("the first ticks", lambda: len(reported.readings()) >= 2)
+        mask = reported.label_rect()
         # The first frame is composed from the reading the window was created with.
-        first = [l.split()[1].split(".")[0] for l in lines if l.startswith("now ")][:1]
-        crop = (0, g.height - 320, 320, 320)
+        first = [r.split(".")[0] for r in reported.readings()][:1]
+        crop = (0, at_map[1] - 320, 320, 320)
         # match_watch keeps its pictures beside the program's report.
         match_watch(self, types.SimpleNamespace(root=work), "at-map", shot, crop, mask, first)
 

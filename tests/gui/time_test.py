@@ -50,7 +50,7 @@ class TimeTest(unittest.TestCase):
         """Waits for the label to go; returns the readings of the last
         activation before it and of the tick that hid it."""
         wait_for("the label to go", lambda: clock.label()["visible"] == 0, timeout=40)
-        lines = clock.report_lines()
+        lines = clock.report.lines()
         hidden_at = next(i for i, line in enumerate(lines) if line.startswith("label visible=0"))
         readings = [line.split()[1] for line in lines[:hidden_at] if line.startswith("now ")]
         activations = [a for a in clock.activations() if a in readings]

@@ -14,9 +14,10 @@ import tempfile
 import time
 import unittest
 
+import desktop_harness
 import guilib
-from guilib import (LIBFAKETIME, WATCH_SIDE, Clock, Desktop, clean_tree, differences, frame_picture,
-                    keep_mismatch, local_epoch, local_time, main, rgb_of, wait_for)
+from guilib import (LIBFAKETIME, WATCH_SIDE, Clock, Desktop, clean_tree, crop_picture, differences, frame_picture,
+                    keep_mismatch, local_epoch, local_time, main, read_picture, Report, wait_for)
 
 SKIP = 77
 WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
@@ -73,7 +74,7 @@ class Weston:
 
     def env(self, **extra):
         env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "HOME": self.tmp,
-               "FONTCONFIG_FILE": guilib.FONT_CONFIG}
+               "FONTCONFIG_FILE": desktop_harness.FONT_CONFIG}
         env.update(extra)
         return env
 
@@ -103,7 +104,7 @@ class Weston:
 def find_watch(shot, expected):
     """Where the picture `expected` (w, h, rgb) lies in the screenshot, by
     its middle row; None if nowhere."""
-    sw, sh, data = rgb_of(shot)
+    sw, sh, data = shot
     ew, eh, e = expected
     row = e[(eh // 2) * ew * 3:(eh // 2 + 1) * ew * 3]
     at = data.find(row)
@@ -127,7 +128,7 @@ class WaylandTest(unittest.TestCase):
                "WAYLAND_DISPLAY": self.weston.socket, "QT_QPA_PLATFORM": "wayland",
                "LD_PRELOAD": LIBFAKETIME, "FAKETIME_DONT_FAKE_MONOTONIC": "1",
                "FAKETIME": f"{local_epoch(start_text, 'UTC') - time.time():+.3f}",
-               "CORVANEL_TEST_REPORT": os.path.join(root, "report.txt"), "FONTCONFIG_FILE": guilib.FONT_CONFIG}
+               "CORVANEL_TEST_REPORT": os.path.join(root, "report.txt"), "FONTCONFIG_FILE": desktop_harness.FONT_CONFIG}
         env.update(extra or {})
         log = open(os.path.join(root, "clock.log"), "w")
         self.addCleanup(log.close)
@@ -135,9 +136,8 @@ class WaylandTest(unittest.TestCase):
         self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
         start = time.time()
 
-        def readings():
-            return [l for l in read(env["CORVANEL_TEST_REPORT"]).splitlines() if l.startswith("now ")]
-        wait_for("the first ticks", lambda: len(readings()) >= 2 or proc.poll() is not None, timeout=20)
+        report = Report(env["CORVANEL_TEST_REPORT"])
+        wait_for("the first ticks", lambda: len(report.readings()) >= 2 or proc.poll() is not None, timeout=20)
         if proc.poll() is not None:
             self.fail(f"ended with {proc.returncode}: {read(log.name)!r}")
         fake_now = lambda: local_epoch(start_text, "UTC") + (time.time() - start)
@@ -149,25 +149,27 @@ class WaylandTest(unittest.TestCase):
         time.sleep(1.5)
         wait_for("the middle of a second", lambda: 0.3 <= fake_now() % 1 <= 0.5, timeout=3, interval=0.01)
         second = int(fake_now())
-        shot = self.weston.screenshot(os.path.join(guilib.ARGS.work, "wayland.png"))
+        shot_path = self.weston.screenshot(os.path.join(guilib.ARGS.work, "wayland.png"))
+        shot = read_picture(shot_path)
         best = None
         for d in (-1, 0, 1):
             t = local_time(second + d, "UTC").strftime("%H:%M:%S")
             path = frame_picture(t, WATCH_SIDE, WATCH_SIDE, os.path.join(root, f"frame-{t.replace(':', '')}.bmp"))
-            expected = rgb_of(path)
+            expected = read_picture(path)
             place = find_watch(shot, expected)
             if place is None:
                 continue
             crop = (place[0], place[1], WATCH_SIDE, WATCH_SIDE)
             # The label's text, left out: its pixels are the font's.
-            count = differences(rgb_of(shot, crop), expected, (0, 290, 180, 30))
+            mask = [(0, 290, 180, 30)]
+            count, _ = differences(crop_picture(shot, crop), expected, mask)
             if count == 0:
                 break
-            best = (count, t, path, crop)
+            best = (count, t, expected, crop_picture(shot, crop), mask)
         else:
             if best is None:
-                self.fail(f"no frame of {second}±1 s anywhere in the screenshot {shot}")
-            actual, diff = keep_mismatch("wayland", shot, best[2], best[3])
+                self.fail(f"no frame of {second}±1 s anywhere in the screenshot {shot_path}")
+            actual, diff = keep_mismatch(guilib.ARGS.work, "wayland", best[3], best[2], best[4])
             self.fail(f"the watch differs from {best[1]} in {best[0]} pixels; actual {actual}, difference {diff}")
 
         proc.send_signal(signal.SIGTERM)

@@ -13,9 +13,10 @@ site      the About box, the Visit command and the label opening the site
 geometry  the hand geometry of the Windows build against the Linux build's
           over a whole day.
 
-Each run has its own display and window manager and stops the prefix's
-wineserver at the end. Exit 0 passed, 1 failed, 77 skipped (this machine
-cannot run the build), which ctest reports as skipped.
+Each mode is a unittest case whose every check is a subtest, so the runner
+counts each failed check. Each run has its own display and window manager
+and stops the prefix's wineserver at the end. Exit 0 passed, 1 failed, 77
+skipped (this machine cannot run the build), which ctest reports as skipped.
 """
 
 import argparse
@@ -26,6 +27,10 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
+
+from desktop_harness import (Desktop, crop_picture, differences, frame_picture, keep_mismatch, read_picture,
+                             same_picture)
 
 SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 WORK = os.environ.get("CORVANEL_TEST_DIR", os.path.join(tempfile.gettempdir(), "corvanel-wine"))
@@ -48,15 +53,6 @@ WM_APP = 0x8000
 WRITE_TEST_REPORT = WM_APP + 1
 SW_MAXIMIZE, SW_RESTORE = 3, 9
 SKIP = 77
-
-failures = []
-
-
-def check(ok, what, detail=""):
-    print(("ok   " if ok else "FAIL ") + what + ("" if ok or not detail else ": " + detail), flush=True)
-    if not ok:
-        failures.append(what)
-    return ok
 
 
 def windows_path(path):
@@ -88,79 +84,6 @@ def unescape(text):
     return "".join(out)
 
 
-# --- images -----------------------------------------------------------------
-
-def read_rgb(path, crop=None):
-    """The pixels of an image file as (width, height, bytes RGB), through ImageMagick."""
-    args = ["convert", path]
-    if crop:
-        x, y, w, h = crop
-        args += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
-    data = subprocess.run(args + ["-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
-    # P6, width, height, maxval, then the samples.
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    pos += 1
-    return int(fields[1]), int(fields[2]), data[pos:]
-
-
-def masked(image, mask):
-    """The pixel bytes with the rectangles in `mask` blacked out."""
-    w, h, data = image
-    out = bytearray(data)
-    for (l, t, r, b) in mask:
-        for y in range(max(t, 0), min(b, h)):
-            lo, hi = max(l, 0), min(r, w)
-            if hi > lo:
-                out[(y * w + lo) * 3:(y * w + hi) * 3] = bytes((hi - lo) * 3)
-    return bytes(out)
-
-
-def same_frame(actual, expected, mask):
-    return actual[:2] == expected[:2] and masked(actual, mask) == masked(expected, mask)
-
-
-def compare_frames(actual, expected, mask, name):
-    """Pixel-exact outside the rectangles in `mask`. On a mismatch the actual
-    image and a diff are written beside the test and named."""
-    aw, ah, a = actual
-    ew, eh, e = expected
-    if (aw, ah) != (ew, eh):
-        return False, "size %dx%d, expected %dx%d" % (aw, ah, ew, eh)
-    if same_frame(actual, expected, mask):
-        return True, ""
-    ma, me = masked(actual, mask), masked(expected, mask)
-    bad, first = 0, None
-    diff = bytearray(len(a))
-    for i in range(0, len(ma), 3):
-        if ma[i:i + 3] != me[i:i + 3]:
-            bad += 1
-            diff[i:i + 3] = b"\xff\x00\xff"
-            if first is None:
-                first = (i // 3 % aw, i // 3 // aw, ma[i:i + 3].hex(), me[i:i + 3].hex())
-    actual_path = os.path.join(WORK, name + "-actual.png")
-    diff_path = os.path.join(WORK, name + "-diff.png")
-    write_ppm_as_png(actual_path, aw, ah, a)
-    write_ppm_as_png(diff_path, aw, ah, bytes(diff))
-    return False, "%d pixels differ, first at %d,%d is #%s, expected #%s; see %s and %s" % (
-        bad, first[0], first[1], first[2], first[3], actual_path, diff_path)
-
-
-def write_ppm_as_png(path, w, h, rgb):
-    header = b"P6\n%d %d\n255\n" % (w, h)
-    subprocess.run(["convert", "ppm:-", path], input=header + rgb, check=True)
-
-
 def white_pixels(image, rect):
     w, _, data = image
     l, t, r, b = rect
@@ -177,6 +100,7 @@ class Session:
         self.prefix = os.path.join(WORK, "wineprefix-win%d" % bits)
         self.shots = os.path.join(WORK, "screenshots-win%d" % bits)
         self.processes = []
+        self.desktop = None
         self.env = None
         self.exe = None
         self.report_path = os.path.join(WORK, "report-win%d.txt" % bits)
@@ -199,9 +123,8 @@ class Session:
     def require(self, name):
         path = os.path.join(self.build, name)
         if not os.path.isfile(path):
-            print("wine_test: %s is missing: build it first with: cmake --preset win%d && cmake --build --preset win%d"
-                  % (path, self.bits, self.bits))
-            sys.exit(1)
+            raise AssertionError("%s is missing: build it first with: cmake --preset win%d && cmake --build --preset "
+                                 "win%d" % (path, self.bits, self.bits))
         return path
 
     def start(self, display_needed=True):
@@ -213,7 +136,8 @@ class Session:
         for key in ("FAKETIME", "LD_PRELOAD", "CORVANEL_TEST_REPORT"):
             self.env.pop(key, None)
         if display_needed:
-            self.start_display()
+            self.desktop = Desktop(1024, 768)
+            self.env["DISPLAY"] = self.desktop.display
         else:
             self.env.pop("DISPLAY", None)
         if not os.path.isfile(os.path.join(self.prefix, "system.reg")):
@@ -221,28 +145,6 @@ class Session:
             subprocess.run([self.loader, "wineboot", "-i"], env=self.env, capture_output=True, timeout=300)
         # Any wineserver left from an earlier run talks to another display.
         self.wineserver("-k")
-
-    def start_display(self):
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                 "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        self.processes.append(xvfb)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-        self.env["DISPLAY"] = ":" + number.decode().strip()
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(wm)
-        for _ in range(100):
-            probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True, text=True)
-            if "window id" in probe.stdout:
-                break
-            time.sleep(0.1)
 
     def wineserver(self, flag):
         server = os.path.join(os.path.dirname(self.loader), "wineserver")
@@ -261,6 +163,8 @@ class Session:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
+        if self.desktop is not None:
+            self.desktop.close()
 
     def run(self, *args, timeout=60, check=False):
         result = subprocess.run([self.loader] + list(args), env=self.env, capture_output=True, timeout=timeout)
@@ -332,9 +236,14 @@ class Session:
             time.sleep(0.4)
 
     def screenshot(self, name):
-        path = os.path.join(self.shots, name + ".png")
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, capture_output=True)
-        return path
+        """The whole screen, kept as a file for a look; returns its pixels."""
+        screen = self.desktop.pixels("root")
+        self.desktop.screenshot("root", os.path.join(self.shots, name + ".png"))
+        return screen
+
+    def client_pixels(self, report, name):
+        """The client area's pixels, from a screenshot kept as `name`."""
+        return crop_picture(self.screenshot(name), tuple(numbers(report["client"])))
 
     def close_clock(self):
         """Closes through the window manager, as a user does, and waits for the process."""
@@ -347,195 +256,236 @@ class Session:
 
 
 def reference(time_text, size, name):
-    path = os.path.join(WORK, "%s-expected.bmp" % name)
-    subprocess.run([FRAME_TOOL, "--time", time_text, "--size", "%dx%d" % size, "--out", path], check=True)
-    return path
+    return frame_picture(FRAME_TOOL, time_text, size, os.path.join(WORK, "%s-expected.bmp" % name))
 
 
 def label_mask(report):
-    l, t, r, b = numbers(report["label_rect"])
-    return (l, t, r, b)
+    """The label's rectangle as left, top, right, bottom."""
+    return tuple(numbers(report["label_rect"]))
 
 
-def check_frame(session, report, time_text, name):
-    """The client area on screen against corvanel-frame for `time_text`."""
-    x, y, w, h = numbers(report["client"])
-    shot = session.screenshot(name)
-    actual = read_rgb(shot, (x, y, w, h))
-    expected = read_rgb(reference(time_text, (w, h), name))
-    mask = [label_mask(report)] if report.get("label_visible") == "1" else []
-    ok, detail = compare_frames(actual, expected, mask, name)
-    check(ok, "%s: the client area equals corvanel-frame --time %s --size %dx%d%s" % (
-        name, time_text, w, h, " outside the label" if mask else ""), detail)
-    return actual
+def label_rect(report):
+    l, t, r, b = label_mask(report)
+    return l, t, r - l, b - t
+
+
+class WineCase(unittest.TestCase):
+    """One build's session under Wine; each check is a subtest of its own."""
+
+    bits = None  # from the command line
+    display_needed = True
+
+    @classmethod
+    def setUpClass(cls):
+        cls.s = Session(cls.bits)
+        try:
+            cls.s.require("Corvanel.exe")
+            cls.s.start(cls.display_needed)
+        except BaseException:
+            cls.s.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.stop()
+
+    def setUp(self):
+        self.s.wineserver("-k")
+
+    def check(self, ok, what, detail=""):
+        print(("ok   " if ok else "FAIL ") + what + ("" if ok or not detail else ": " + detail), flush=True)
+        with self.subTest(what):
+            if not ok:
+                self.fail(detail or what)
+        return ok
+
+    def check_frame(self, report, time_text, name):
+        """The client area on screen against corvanel-frame for `time_text`."""
+        actual = self.s.client_pixels(report, name)
+        _, _, w, h = numbers(report["client"])
+        expected = read_picture(reference(time_text, (w, h), name))
+        masks = [label_rect(report)] if report.get("label_visible") == "1" else []
+        self.check_same(actual, expected, masks, name, "%s: the client area equals corvanel-frame --time %s --size "
+                        "%dx%d%s" % (name, time_text, w, h, " outside the label" if masks else ""))
+        return actual
+
+    def check_same(self, actual, expected, masks, name, what):
+        """Pixel-exact outside `masks`; on a mismatch the actual picture and
+        a difference are written beside the test and named."""
+        count, first = differences(actual, expected, masks)
+        detail = ""
+        if count:
+            actual_path, diff_path = keep_mismatch(WORK, name, actual, expected, masks)
+            detail = "%d pixels differ%s; see %s and %s" % (
+                count, ", first at %d,%d" % first if first else " (size %dx%d, expected %dx%d)" % (
+                    actual[:2] + expected[:2]), actual_path, diff_path)
+        return self.check(count == 0, what, detail)
 
 
 # --- window -------------------------------------------------------------------------
 
-def test_window(s):
-    frozen = "2026-01-01 10:08:37"
-    report = s.start_clock(frozen)
-    time.sleep(1.5)  # a tick or two after the first frame
+class WindowTest(WineCase):
+    def test_still_window(self):
+        s = self.s
+        frozen = "2026-01-01 10:08:37"
+        report = s.start_clock(frozen)
+        time.sleep(1.5)  # a tick or two after the first frame
 
-    check(report.get("caption") == "Corvanel", "caption is Corvanel", report.get("caption", ""))
-    style = int(report["style"])
-    for bit, name in ((WS_CAPTION, "caption"), (WS_SYSMENU, "system menu"), (WS_THICKFRAME, "sizeable border"),
-                      (WS_MINIMIZEBOX, "minimise box"), (WS_MAXIMIZEBOX, "maximise box")):
-        check(style & bit == bit, "window has a " + name)
-    cx, cy, cw, ch = numbers(report["client"])
-    wx, wy, ww, wh = numbers(report["window"])
-    check((cw, ch) == (320, 320), "client area is 320 x 320", "%d x %d" % (cw, ch))
-    check((ww, wh) == tuple(numbers(report["max_outer"])), "outer size is AdjustWindowRectEx's for 320 x 320",
-          "%d x %d, max %s" % (ww, wh, report["max_outer"]))
-    check((ww, wh) == (328, 366), "outer size is 328 x 366 with Wine's classic metrics", "%d x %d" % (ww, wh))
-    ax, ay, aw, ah = numbers(report["work_area"])
-    check((wx, wy) == (ax + (aw - ww) // 2, ay + (ah - wh) // 2), "window is centred on the work area",
-          "at %d,%d in %s" % (wx, wy, report["work_area"]))
+        self.check(report.get("caption") == "Corvanel", "caption is Corvanel", report.get("caption", ""))
+        style = int(report["style"])
+        for bit, name in ((WS_CAPTION, "caption"), (WS_SYSMENU, "system menu"), (WS_THICKFRAME, "sizeable border"),
+                          (WS_MINIMIZEBOX, "minimise box"), (WS_MAXIMIZEBOX, "maximise box")):
+            self.check(style & bit == bit, "window has a " + name)
+        cx, cy, cw, ch = numbers(report["client"])
+        wx, wy, ww, wh = numbers(report["window"])
+        self.check((cw, ch) == (320, 320), "client area is 320 x 320", "%d x %d" % (cw, ch))
+        self.check((ww, wh) == tuple(numbers(report["max_outer"])), "outer size is AdjustWindowRectEx's for 320 x 320",
+                   "%d x %d, max %s" % (ww, wh, report["max_outer"]))
+        self.check((ww, wh) == (328, 366), "outer size is 328 x 366 with Wine's classic metrics", "%d x %d" % (ww, wh))
+        ax, ay, aw, ah = numbers(report["work_area"])
+        self.check((wx, wy) == (ax + (aw - ww) // 2, ay + (ah - wh) // 2), "window is centred on the work area",
+                   "at %d,%d in %s" % (wx, wy, report["work_area"]))
 
-    code, outside = s.inspect("window", "Corvanel", "5000", "CorvanelWatch")
-    check(code == 0 and outside.get("window") == report["window"] and outside.get("client") == report["client"],
-          "another process sees the same window and client rectangles", str(outside))
+        code, outside = s.inspect("window", "Corvanel", "5000", "CorvanelWatch")
+        self.check(code == 0 and outside.get("window") == report["window"] and outside.get("client") == report["client"],
+                   "another process sees the same window and client rectangles", str(outside))
 
-    check(report.get("menu_items") == "1" and report.get("menu.0") == "&About", "menu bar holds &About alone",
-          "%s: %s" % (report.get("menu_items"), report.get("menu.0")))
-    check(report.get("menu.0.items") == "2", "&About holds two commands", report.get("menu.0.items", ""))
-    check(report.get("menu.0.0") == "&Visit " + SITE_NAME, "first command is &Visit " + SITE_NAME, report.get("menu.0.0", ""))
-    check(report.get("menu.0.1") == "About &Corvanel", "second command is About &Corvanel", report.get("menu.0.1", ""))
+        self.check(report.get("menu_items") == "1" and report.get("menu.0") == "&About", "menu bar holds &About alone",
+                   "%s: %s" % (report.get("menu_items"), report.get("menu.0")))
+        self.check(report.get("menu.0.items") == "2", "&About holds two commands", report.get("menu.0.items", ""))
+        self.check(report.get("menu.0.0") == "&Visit " + SITE_NAME, "first command is &Visit " + SITE_NAME, report.get("menu.0.0", ""))
+        self.check(report.get("menu.0.1") == "About &Corvanel", "second command is About &Corvanel", report.get("menu.0.1", ""))
 
-    check(report.get("label_visible") == "1" and report.get("label_text") == SITE_LABEL, "the label shows " + SITE_LABEL)
-    check(report.get("label_points") == "11", "the label is 11 points at the start-up width of 328", report.get("label_points", ""))
-    check(report.get("label_font") == "Arial -15 700 1", "the label's font is Arial bold underlined, 15 px",
-          report.get("label_font", ""))
-    l, t, r, b = label_mask(report)
-    check((l, t) == (8, 296), "the label sits at 8, 296", "%d, %d" % (l, t))
+        self.check(report.get("label_visible") == "1" and report.get("label_text") == SITE_LABEL, "the label shows " + SITE_LABEL)
+        self.check(report.get("label_points") == "11", "the label is 11 points at the start-up width of 328", report.get("label_points", ""))
+        self.check(report.get("label_font") == "Arial -15 700 1", "the label's font is Arial bold underlined, 15 px",
+                   report.get("label_font", ""))
+        l, t, r, b = label_mask(report)
+        self.check((l, t) == (8, 296), "the label sits at 8, 296", "%d, %d" % (l, t))
 
-    image = check_frame(s, report, "10:08:37", "still-320x320")
-    check(white_pixels(image, (l, t, r, b)) > 150, "the label's text is painted white over the face")
+        image = self.check_frame(report, "10:08:37", "still-320x320")
+        self.check(white_pixels(image, (l, t, r, b)) > 150, "the label's text is painted white over the face")
 
-    # Another program takes the focus and gives it back: one more activation.
-    before = int(s.refresh_report().get("activations", "0"))
-    check(before >= 1 and report.get("timer") == "1", "the first activation has started the tick",
-          "%d activations, timer %s" % (before, report.get("timer")))
-    other = subprocess.Popen([s.loader, s.require("win32-baseline.exe")], env=s.env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    s.processes.append(other)
-    s.inspect("window", "Win32 baseline", "10000")
-    time.sleep(1)
-    s.xdo("search", "--sync", "--name", "^Win32 baseline$", "windowactivate", "--sync")
-    time.sleep(1)
-    s.xdo("windowactivate", "--sync", s.xid)
-    time.sleep(1)
-    after = s.refresh_report()
-    check(int(after.get("activations", "0")) == before + 1 and after.get("timer") == "1",
-          "switching to another program and back activates the window once more",
-          "%d activations, then %s" % (before, after.get("activations")))
-    s.inspect("post", "Win32 baseline", str(WM_CLOSE))
-    other.wait(timeout=20)
-
-    # The menu, opened from the keyboard by its mnemonic: look at the shot.
-    s.keys("alt+a")
-    code, popup = s.inspect("window", "*", "3000", "#32768")
-    check(code == 0, "Alt+A opens the &About menu")
-    shot = s.screenshot("menu-open")
-    print("     menu screenshot: " + shot)
-    s.keys("Escape", "Escape")
-    s.inspect("gone", "*", "#32768", "3000")
-
-    # Enlarging: through the window manager and by maximising, both stop at
-    # the start-up size.
-    s.xdo("windowsize", s.xid, "700", "650")
-    time.sleep(1)
-    code, big = s.inspect("window", "Corvanel", "5000")
-    check(numbers(big["window"])[2:] == [328, 366] and numbers(big["client"])[2:] == [320, 320],
-          "dragging larger stops at 328 x 366 (client 320 x 320)", "window %s, client %s" % (big["window"], big["client"]))
-    s.inspect("size", "Corvanel", "900", "900")
-    time.sleep(0.5)
-    code, big = s.inspect("window", "Corvanel", "5000")
-    check(numbers(big["window"])[2:] == [328, 366], "SetWindowPos larger stops at 328 x 366", big["window"])
-    s.inspect("show", "Corvanel", str(SW_MAXIMIZE))
-    time.sleep(1)
-    code, maxed = s.inspect("window", "Corvanel", "5000")
-    check(maxed.get("maximized") == "1" and numbers(maxed["window"])[2:] == [328, 366]
-          and numbers(maxed["client"])[2:] == [320, 320],
-          "maximised, the window stays 328 x 366", "maximized %s, window %s, client %s" % (
-              maxed.get("maximized"), maxed.get("window"), maxed.get("client")))
-    s.screenshot("maximised")
-    s.inspect("show", "Corvanel", str(SW_RESTORE))
-    time.sleep(1)
-
-    # Narrower windows: the label's size follows the outer width, the label
-    # keeps to the bottom-left, and the frame is corvanel-frame's at the new size.
-    for outer_w, outer_h, points in ((300, 330, 10), (256, 300, 9), (255, 290, 8)):
-        s.inspect("size", "Corvanel", str(outer_w), str(outer_h))
-        time.sleep(1.5)
-        rep = s.refresh_report()
-        got_w = numbers(rep["window"])[2]
-        _, _, cw, ch = numbers(rep["client"])
-        check(got_w == outer_w and rep.get("label_points") == str(points),
-              "outer width %d gives a %d-point label" % (outer_w, points),
-              "width %d, %s points" % (got_w, rep.get("label_points")))
-        lt = numbers(rep["label_rect"])
-        check(lt[0] == 8 and lt[1] == ch - 24, "the label keeps 8 px from the left and its top 24 px above the bottom",
-              "%s in a %dx%d client" % (rep["label_rect"], cw, ch))
-        check_frame(s, rep, "10:08:37", "still-%dx%d" % (cw, ch))
-
-    code = s.close_clock()
-    check(code == 0, "closing the window ends the program with exit code 0", "exit %s" % code)
-
-    # A running clock: every second's damaged rectangles leave the screen
-    # equal to the whole frame of the second shown, across the top of the
-    # hour where every hand moves.
-    s.wineserver("-k")
-    report = s.start_clock("@2026-01-01 10:59:54")
-    seen = set()
-    for attempt in range(8):
-        time.sleep(1.3)
-        x, y, w, h = numbers(report["client"])
-        shot = s.screenshot("ticking-%d" % attempt)
-        actual = read_rgb(shot, (x, y, w, h))
-        mask = [label_mask(report)]
-        match = None
-        for second in range(54, 60 + 120):
-            t = "10:59:%02d" % second if second < 60 else "11:%02d:%02d" % ((second - 60) // 60, second % 60)
-            key = "ticking-" + t.replace(":", "")
-            path = os.path.join(WORK, key + "-expected.bmp")
-            if not os.path.exists(path):
-                reference(t, (w, h), key)
-            if same_frame(actual, read_rgb(path), mask):
-                match = t
-                break
-        if match:
-            seen.add(match)
-        else:
-            print("     no frame between 10:59:54 and 11:01:59 matches " + shot)
-    check(len(seen) >= 5 and any(t.startswith("11:") for t in seen),
-          "a running clock shows whole frames, second after second, over the top of the hour",
-          "matched %s" % sorted(seen))
-    s.close_clock()
-
-    # Ten times faster, the seconds roll over twice in a few real seconds:
-    # the label goes, and the face shows again where it was. No hand reaches
-    # that strip, so any frame's pixels there are the face's.
-    s.wineserver("-k")
-    s.start_clock("@2026-01-01 10:08:50 x10")
-    hidden = None
-    for _ in range(40):
+        # Another program takes the focus and gives it back: one more activation.
+        before = int(s.refresh_report().get("activations", "0"))
+        self.check(before >= 1 and report.get("timer") == "1", "the first activation has started the tick",
+                   "%d activations, timer %s" % (before, report.get("timer")))
+        other = subprocess.Popen([s.loader, s.require("win32-baseline.exe")], env=s.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        s.processes.append(other)
+        s.inspect("window", "Win32 baseline", "10000")
         time.sleep(1)
-        rep = s.refresh_report()
-        if rep.get("label_visible") == "0":
-            hidden = rep
-            break
-    if check(hidden is not None, "the label goes at the second rollover of the seconds after the activation"):
-        time.sleep(1.5)
-        x, y, w, h = numbers(hidden["client"])
-        strip = label_mask(hidden)
-        shot = s.screenshot("label-gone")
-        actual = read_rgb(shot, (x + strip[0], y + strip[1], strip[2] - strip[0], strip[3] - strip[1]))
-        face = os.path.join(WORK, "still-320x320-expected.bmp")
-        expected = read_rgb(face, (strip[0], strip[1], strip[2] - strip[0], strip[3] - strip[1]))
-        ok, detail = compare_frames(actual, expected, [], "label-gone")
-        check(ok, "where the label was, the screen shows the face again", detail)
-    s.close_clock()
+        s.xdo("search", "--sync", "--name", "^Win32 baseline$", "windowactivate", "--sync")
+        time.sleep(1)
+        s.xdo("windowactivate", "--sync", s.xid)
+        time.sleep(1)
+        after = s.refresh_report()
+        self.check(int(after.get("activations", "0")) == before + 1 and after.get("timer") == "1",
+                   "switching to another program and back activates the window once more",
+                   "%d activations, then %s" % (before, after.get("activations")))
+        s.inspect("post", "Win32 baseline", str(WM_CLOSE))
+        other.wait(timeout=20)
+
+        # The menu, opened from the keyboard by its mnemonic: look at the shot.
+        s.keys("alt+a")
+        code, popup = s.inspect("window", "*", "3000", "#32768")
+        self.check(code == 0, "Alt+A opens the &About menu")
+        s.screenshot("menu-open")
+        print("     menu screenshot: " + os.path.join(s.shots, "menu-open.png"))
+        s.keys("Escape", "Escape")
+        s.inspect("gone", "*", "#32768", "3000")
+
+        # Enlarging: through the window manager and by maximising, both stop at
+        # the start-up size.
+        s.xdo("windowsize", s.xid, "700", "650")
+        time.sleep(1)
+        code, big = s.inspect("window", "Corvanel", "5000")
+        self.check(numbers(big["window"])[2:] == [328, 366] and numbers(big["client"])[2:] == [320, 320],
+                   "dragging larger stops at 328 x 366 (client 320 x 320)", "window %s, client %s" % (big["window"], big["client"]))
+        s.inspect("size", "Corvanel", "900", "900")
+        time.sleep(0.5)
+        code, big = s.inspect("window", "Corvanel", "5000")
+        self.check(numbers(big["window"])[2:] == [328, 366], "SetWindowPos larger stops at 328 x 366", big["window"])
+        s.inspect("show", "Corvanel", str(SW_MAXIMIZE))
+        time.sleep(1)
+        code, maxed = s.inspect("window", "Corvanel", "5000")
+        self.check(maxed.get("maximized") == "1" and numbers(maxed["window"])[2:] == [328, 366]
+                   and numbers(maxed["client"])[2:] == [320, 320],
+                   "maximised, the window stays 328 x 366", "maximized %s, window %s, client %s" % (
+                       maxed.get("maximized"), maxed.get("window"), maxed.get("client")))
+        s.screenshot("maximised")
+        s.inspect("show", "Corvanel", str(SW_RESTORE))
+        time.sleep(1)
+
+        # Narrower windows: the label's size follows the outer width, the label
+        # keeps to the bottom-left, and the frame is corvanel-frame's at the new size.
+        for outer_w, outer_h, points in ((300, 330, 10), (256, 300, 9), (255, 290, 8)):
+            s.inspect("size", "Corvanel", str(outer_w), str(outer_h))
+            time.sleep(1.5)
+            rep = s.refresh_report()
+            got_w = numbers(rep["window"])[2]
+            _, _, cw, ch = numbers(rep["client"])
+            self.check(got_w == outer_w and rep.get("label_points") == str(points),
+                       "outer width %d gives a %d-point label" % (outer_w, points),
+                       "width %d, %s points" % (got_w, rep.get("label_points")))
+            lt = numbers(rep["label_rect"])
+            self.check(lt[0] == 8 and lt[1] == ch - 24, "the label keeps 8 px from the left and its top 24 px above the bottom",
+                       "%s in a %dx%d client" % (rep["label_rect"], cw, ch))
+            self.check_frame(rep, "10:08:37", "still-%dx%d" % (cw, ch))
+
+        code = s.close_clock()
+        self.check(code == 0, "closing the window ends the program with exit code 0", "exit %s" % code)
+
+    def test_running_clock(self):
+        """Every second's damaged rectangles leave the screen equal to the
+        whole frame of the second shown, across the top of the hour where
+        every hand moves."""
+        s = self.s
+        report = s.start_clock("@2026-01-01 10:59:54")
+        seen, frames = set(), {}
+        for attempt in range(8):
+            time.sleep(1.3)
+            _, _, w, h = numbers(report["client"])
+            actual = s.client_pixels(report, "ticking-%d" % attempt)
+            masks = [label_rect(report)]
+            match = None
+            for second in range(54, 60 + 120):
+                t = "10:59:%02d" % second if second < 60 else "11:%02d:%02d" % ((second - 60) // 60, second % 60)
+                if t not in frames:
+                    frames[t] = read_picture(reference(t, (w, h), "ticking-" + t.replace(":", "")))
+                if same_picture(actual, frames[t], masks):
+                    match = t
+                    break
+            if match:
+                seen.add(match)
+            else:
+                print("     no frame between 10:59:54 and 11:01:59 matches screenshot ticking-%d" % attempt)
+        self.check(len(seen) >= 5 and any(t.startswith("11:") for t in seen),
+                   "a running clock shows whole frames, second after second, over the top of the hour",
+                   "matched %s" % sorted(seen))
+        s.close_clock()
+
+    def test_label_goes(self):
+        """Ten times faster, the seconds roll over twice in a few real seconds:
+        the label goes, and the face shows again where it was. No hand reaches
+        that strip, so any frame's pixels there are the face's."""
+        s = self.s
+        s.start_clock("@2026-01-01 10:08:50 x10")
+        hidden = None
+        for _ in range(40):
+            time.sleep(1)
+            rep = s.refresh_report()
+            if rep.get("label_visible") == "0":
+                hidden = rep
+                break
+        if self.check(hidden is not None, "the label goes at the second rollover of the seconds after the activation"):
+            time.sleep(1.5)
+            _, _, w, h = numbers(hidden["client"])
+            strip = label_rect(hidden)
+            actual = crop_picture(s.client_pixels(hidden, "label-gone"), strip)
+            expected = crop_picture(read_picture(reference("10:08:50", (w, h), "label-gone")), strip)
+            self.check_same(actual, expected, [], "label-gone", "where the label was, the screen shows the face again")
+        s.close_clock()
 
 
 # --- site -------------------------------------------------------------------------------
@@ -574,25 +524,25 @@ def read_box(s, title):
     return box
 
 
-def check_box(box, name, caption, text, icon):
-    if not check(box is not None, name + " appears"):
+def check_box(test, box, name, caption, text, icon):
+    if not test.check(box is not None, name + " appears"):
         return
-    check(box["caption"] == caption, name + " is titled " + caption, box["caption"])
+    test.check(box["caption"] == caption, name + " is titled " + caption, box["caption"])
     statics = [unescape(c[5]) for c in box["children"] if c[0].lower() == "static" and c[3] == "1"]
-    check(text in statics, name + " shows its text exactly", repr(statics))
+    test.check(text in statics, name + " shows its text exactly", repr(statics))
     buttons = [(c[1], c[5]) for c in box["children"] if c[0].lower() == "button" and c[3] == "1"]
-    check(buttons == [(str(IDOK), "OK")], name + " has one OK button", repr(buttons))
+    test.check(buttons == [(str(IDOK), "OK")], name + " has one OK button", repr(buttons))
     icons = [c for c in box["children"] if c[0].lower() == "static" and c[3] == "1" and int(c[2]) & 0x1F == SS_ICON
              and c[4] == "1"]
-    check(bool(icons) == icon, name + (" shows the information icon" if icon else " shows no icon"), repr(icons))
-    check(box.get("owner") == "Corvanel" and box.get("owner_enabled") == "0", name + " is modal to the main window",
-          "owner %r enabled %s" % (box.get("owner"), box.get("owner_enabled")))
+    test.check(bool(icons) == icon, name + (" shows the information icon" if icon else " shows no icon"), repr(icons))
+    test.check(box.get("owner") == "Corvanel" and box.get("owner_enabled") == "0", name + " is modal to the main window",
+               "owner %r enabled %s" % (box.get("owner"), box.get("owner_enabled")))
 
 
-def close_box(s, title):
+def close_box(test, s, title):
     s.inspect("press", title, str(IDOK))
     code, _ = s.inspect("gone", title, "#32770", "5000")
-    check(code == 0, "OK closes the box titled " + title)
+    test.check(code == 0, "OK closes the box titled " + title)
 
 
 def click_label(s, report):
@@ -603,114 +553,120 @@ def click_label(s, report):
     s.xdo("click", "1")
 
 
-def test_site(s):
-    record = os.path.join(WORK, "opened-win%d.txt" % s.bits)
-    if os.path.exists(record):
-        os.remove(record)
-    register_browser(s, record)
-    report = s.start_clock()
+class SiteTest(WineCase):
+    def test_site(self):
+        s = self.s
+        record = os.path.join(WORK, "opened-win%d.txt" % s.bits)
+        if os.path.exists(record):
+            os.remove(record)
+        register_browser(s, record)
+        report = s.start_clock()
 
-    # About, chosen from the keyboard by the menu's mnemonics.
-    s.keys("alt+a", "c")
-    box = read_box(s, "Information")
-    if box:
-        s.screenshot("about-box")
-    check_box(box, "the About box", "Information", ABOUT_TEXT, icon=True)
-    if box:
-        # The clock runs behind a modal box: its nested loop delivers ticks.
-        first = s.screenshot("about-box-1")
-        time.sleep(2.2)
-        second = s.screenshot("about-box-2")
-        x, y, w, h = numbers(report["client"])
-        sub = (x + 130, y + 220, 60, 60)  # the seconds sub-dial
-        check(read_rgb(first, sub) != read_rgb(second, sub), "the second hand moves while the About box is open")
-        close_box(s, "Information")
+        # About, chosen from the keyboard by the menu's mnemonics.
+        s.keys("alt+a", "c")
+        box = read_box(s, "Information")
+        if box:
+            s.screenshot("about-box")
+        check_box(self, box, "the About box", "Information", ABOUT_TEXT, icon=True)
+        if box:
+            # The clock runs behind a modal box: its nested loop delivers ticks.
+            first = s.screenshot("about-box-1")
+            time.sleep(2.2)
+            second = s.screenshot("about-box-2")
+            x, y, w, h = numbers(report["client"])
+            sub = (x + 130, y + 220, 60, 60)  # the seconds sub-dial
+            self.check(crop_picture(first, sub) != crop_picture(second, sub),
+                       "the second hand moves while the About box is open")
+            close_box(self, s, "Information")
 
-    # Visit, from the menu; then the label.
-    s.keys("alt+a", "v")
-    opened = wait_file(record, 15)
-    check(opened == SITE_ADDRESS + "\n", "&Visit hands " + SITE_ADDRESS + " to the browser", repr(opened))
-    check(read_box(s, "Corvanel") is None if opened else True, "no failure box when the browser starts")
-    os.remove(record) if os.path.exists(record) else None
+        # Visit, from the menu; then the label.
+        s.keys("alt+a", "v")
+        opened = wait_file(record, 15)
+        self.check(opened == SITE_ADDRESS + "\n", "&Visit hands " + SITE_ADDRESS + " to the browser", repr(opened))
+        self.check(read_box(s, "Corvanel") is None if opened else True, "no failure box when the browser starts")
+        os.remove(record) if os.path.exists(record) else None
 
-    # The hand cursor over the label only.
-    x, y, _, _ = numbers(report["client"])
-    l, t, r, b = label_mask(report)
-    s.xdo("mousemove", str(x + (l + r) // 2), str(y + (t + b) // 2))
-    time.sleep(0.5)
-    check(s.refresh_report().get("cursor_hand") == "1", "the cursor is the hand over the label")
-    s.xdo("mousemove", str(x + 250), str(y + 60))
-    time.sleep(0.5)
-    check(s.refresh_report().get("cursor_hand") == "0", "the cursor is the arrow over the face")
+        # The hand cursor over the label only.
+        x, y, _, _ = numbers(report["client"])
+        l, t, r, b = label_mask(report)
+        s.xdo("mousemove", str(x + (l + r) // 2), str(y + (t + b) // 2))
+        time.sleep(0.5)
+        self.check(s.refresh_report().get("cursor_hand") == "1", "the cursor is the hand over the label")
+        s.xdo("mousemove", str(x + 250), str(y + 60))
+        time.sleep(0.5)
+        self.check(s.refresh_report().get("cursor_hand") == "0", "the cursor is the arrow over the face")
 
-    # A click on the face beside the label opens nothing.
-    s.xdo("click", "1")
-    check(wait_file(record, 3) is None, "a click on the face opens nothing")
-    click_label(s, report)
-    opened = wait_file(record, 15)
-    check(opened == SITE_ADDRESS + "\n", "a click on the label hands " + SITE_ADDRESS + " to the browser", repr(opened))
+        # A click on the face beside the label opens nothing.
+        s.xdo("click", "1")
+        self.check(wait_file(record, 3) is None, "a click on the face opens nothing")
+        click_label(s, report)
+        opened = wait_file(record, 15)
+        self.check(opened == SITE_ADDRESS + "\n", "a click on the label hands " + SITE_ADDRESS + " to the browser", repr(opened))
 
-    # No browser registered for https: the shell refuses, both ways show the box.
-    s.reg("delete", HTTPS_KEY, "/f")
-    s.keys("alt+a", "v")
-    box = read_box(s, "Corvanel")
-    if box:
-        s.screenshot("failure-box")
-    check_box(box, "the failure box after &Visit", "Corvanel", BROWSER_FAILURE, icon=False)
-    if box:
-        close_box(s, "Corvanel")
-    click_label(s, report)
-    box = read_box(s, "Corvanel")
-    check_box(box, "the failure box after a click on the label", "Corvanel", BROWSER_FAILURE, icon=False)
-    if box:
-        close_box(s, "Corvanel")
+        # No browser registered for https: the shell refuses, both ways show the box.
+        s.reg("delete", HTTPS_KEY, "/f")
+        s.keys("alt+a", "v")
+        box = read_box(s, "Corvanel")
+        if box:
+            s.screenshot("failure-box")
+        check_box(self, box, "the failure box after &Visit", "Corvanel", BROWSER_FAILURE, icon=False)
+        if box:
+            close_box(self, s, "Corvanel")
+        click_label(s, report)
+        box = read_box(s, "Corvanel")
+        check_box(self, box, "the failure box after a click on the label", "Corvanel", BROWSER_FAILURE, icon=False)
+        if box:
+            close_box(self, s, "Corvanel")
 
-    code = s.close_clock()
-    check(code == 0, "closing the window ends the program with exit code 0", "exit %s" % code)
+        code = s.close_clock()
+        self.check(code == 0, "closing the window ends the program with exit code 0", "exit %s" % code)
 
 
 # --- geometry -------------------------------------------------------------------------
 
-def test_geometry(s):
-    if not GEOMETRY_DUMP or not os.path.isfile(GEOMETRY_DUMP):
-        check(False, "the Linux geometry dump is built", GEOMETRY_DUMP)
-        return
-    linux = subprocess.run([GEOMETRY_DUMP], check=True, capture_output=True, text=True).stdout
-    code, windows = s.run(s.require("corvanel-geometry-dump.exe"), timeout=300)
-    check(code == 0, "the %d-bit geometry dump runs" % s.bits)
-    a = linux.splitlines()
-    b = windows.splitlines()
-    differ = [x for x, y in zip(a, b) if x != y]
-    check(len(a) == len(b) and not differ and len(a) > 0,
-          "the %d-bit build places every hand as the Linux build does, every second of a day at %d sizes"
-          % (s.bits, len({line.split()[0] for line in a})),
-          "%d of %d hours differ, first: linux %r, windows %r" % (
-              len(differ), len(a), differ[0] if differ else "", b[a.index(differ[0])] if differ else ""))
+class GeometryTest(WineCase):
+    display_needed = False
+
+    def test_geometry(self):
+        s = self.s
+        if not GEOMETRY_DUMP or not os.path.isfile(GEOMETRY_DUMP):
+            self.check(False, "the Linux geometry dump is built", GEOMETRY_DUMP)
+            return
+        linux = subprocess.run([GEOMETRY_DUMP], check=True, capture_output=True, text=True).stdout
+        code, windows = s.run(s.require("corvanel-geometry-dump.exe"), timeout=300)
+        self.check(code == 0, "the %d-bit geometry dump runs" % s.bits)
+        a = linux.splitlines()
+        b = windows.splitlines()
+        differ = [x for x, y in zip(a, b) if x != y]
+        self.check(len(a) == len(b) and not differ and len(a) > 0,
+                   "the %d-bit build places every hand as the Linux build does, every second of a day at %d sizes"
+                   % (s.bits, len({line.split()[0] for line in a})),
+                   "%d of %d hours differ, first: linux %r, windows %r" % (
+                       len(differ), len(a), differ[0] if differ else "", b[a.index(differ[0])] if differ else ""))
+
+
+CASES = {"window": WindowTest, "site": SiteTest, "geometry": GeometryTest}
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
-    parser.add_argument("mode", choices=("window", "site", "geometry"))
-    args = parser.parse_args()
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "import", "convert", "faketime"):
+    parser.add_argument("mode", choices=sorted(CASES))
+    args, rest = parser.parse_known_args()
+    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "convert", "faketime"):
         if not shutil.which(tool):
             sys.exit("wine_test: %s is missing: run tools/deps.sh" % tool)
-
-    s = Session(args.bits)
-    if not s.runnable():
+    if not Session(args.bits).runnable():
         return SKIP
-    s.require("Corvanel.exe")
-    try:
-        s.start(display_needed=args.mode != "geometry")
-        {"window": test_window, "site": test_site, "geometry": test_geometry}[args.mode](s)
-    except Exception as e:  # a harness failure is a test failure, named
-        check(False, "the %s test ran to its end" % args.mode, "%s: %s" % (type(e).__name__, e))
-    finally:
-        s.stop()
-    print("wine_test: %d-bit %s: %s" % (args.bits, args.mode, "passed" if not failures else "%d failed: %s" % (
-        len(failures), "; ".join(failures))))
-    return 1 if failures else 0
+    WineCase.bits = args.bits
+    # Further arguments name test methods of the mode's case, to run those alone.
+    case = CASES[args.mode].__name__
+    names = ["%s.%s" % (case, name) for name in rest] or [case]
+    program = unittest.main(argv=[sys.argv[0]] + names, verbosity=2, exit=False)
+    result = program.result
+    print("wine_test: %d-bit %s: %s" % (args.bits, args.mode, "passed" if result.wasSuccessful() else
+                                        "%d failed, %d errors" % (len(result.failures), len(result.errors))))
+    return 0 if result.wasSuccessful() else 1
 
 
 if __name__ == "__main__":

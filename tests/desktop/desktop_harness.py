@@ -1,0 +1,436 @@
+"""The desktop the window tests and the desktop benchmarks run the clock on:
+a private Xvfb with openbox, a window's pixels, the comparison with the
+frame tool's pictures, and the program's test report.
+
+Every Desktop starts its own Xvfb on a free display (Xvfb picks it and
+tells us through -displayfd) and its own openbox, and removes both and its
+temporary tree at the end, so users run in any order and side by side.
+Pictures are (width, height, bytes RGB); rectangles are (x, y, width, height).
+"""
+
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, display as xdisplay
+
+LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+# The watch area's side at the start, below the menu bar.
+WATCH_SIDE = 320
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def die_with_parent():
+    """For a child's preexec_fn: it gets SIGTERM when this process ends
+    however it ends, so no X server or window manager outlives its user."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+
+
+def wait_for(what, probe, timeout=10.0, interval=0.05):
+    """Polls `probe` until it returns something true; fails after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def clean_tree(root):
+    """An empty home with every XDG directory inside it, for the clock."""
+    dirs = {"HOME": "home", "XDG_CONFIG_HOME": "config", "XDG_DATA_HOME": "data", "XDG_CACHE_HOME": "cache",
+            "XDG_STATE_HOME": "state", "XDG_RUNTIME_DIR": "runtime"}
+    env = {}
+    for var, sub in dirs.items():
+        path = os.path.join(root, sub)
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        env[var] = path
+    return env
+
+
+# The font configuration every program on a Desktop gets, when one is set
+# (the tests set theirs; a benchmark measures with the machine's own).
+FONT_CONFIG = None
+
+# The fonts the test packages install (fonts-liberation, fonts-urw-base35),
+# and nothing else of the machine's: a fresh root and a full machine give
+# the same menu bars and labels.
+TEST_FONT_DIRS = ("/usr/share/fonts/truetype/liberation", "/usr/share/fonts/opentype/urw-base35")
+
+
+def font_config(directory, sans_serif):
+    """Writes into `directory` a font configuration that sees only
+    TEST_FONT_DIRS and makes `sans_serif` the family of the menu and the
+    boxes; returns its path."""
+    for fonts in TEST_FONT_DIRS:
+        if not os.path.isdir(fonts):
+            raise AssertionError(f"{fonts}: missing; tools/deps.sh test installs it")
+    path = os.path.join(directory, "fonts-" + sans_serif.replace(" ", "-").lower() + ".conf")
+    dirs = "".join(f"  <dir>{d}</dir>\n" for d in TEST_FONT_DIRS)
+    with open(path, "w") as f:
+        f.write(f"""<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+{dirs}  <cachedir>{os.path.join(directory, "fontconfig-cache")}</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+  <match target="pattern">
+    <test name="family"><string>sans-serif</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>{sans_serif}</string></edit>
+  </match>
+</fontconfig>
+""")
+    return path
+
+
+class Desktop:
+    """An Xvfb screen, with openbox on it unless `window_manager` is false."""
+
+    def __init__(self, width=1280, height=1024, window_manager=True):
+        self.tmp = tempfile.mkdtemp(prefix="corvanel-desktop-")
+        self.width, self.height = width, height
+        self.procs = []
+        self.openbox = None
+        self._x = None
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_parent)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        try:
+            while not number.endswith(b"\n"):
+                ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+                if not ready:
+                    raise AssertionError("Xvfb did not start")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise AssertionError("Xvfb exited before giving its display")
+                number += chunk
+            self.display = ":" + number.decode().strip()
+            if window_manager:
+                self.start_window_manager()
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            os.close(read_end)
+
+    def start_window_manager(self):
+        # openbox gets a home of its own, so nothing it writes lands in the
+        # clock's tree.
+        wm_home = os.path.join(self.tmp, "wm-home")
+        os.makedirs(wm_home)
+        self.wm_log = os.path.join(self.tmp, "openbox.log")
+        with open(self.wm_log, "w") as log:
+            self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.base_env(HOME=wm_home),
+                                            stdout=log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+        wait_for("openbox", lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                            check=False))
+        # openbox names itself well before it manages windows, and a window
+        # mapped in between stays unframed for good. Probe windows, one after
+        # another, until one gets its frame.
+        deadline = time.monotonic() + 30
+        while not self._probe_framed(wm_home):
+            if time.monotonic() > deadline:
+                raise AssertionError("openbox frames no window")
+
+    def _probe_framed(self, wm_home):
+        probe = subprocess.Popen(["xlogo", "-geometry", "10x10+0+0"], env=self.base_env(HOME=wm_home),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        try:
+            def framed():
+                ids = self.run("xdotool", "search", "--onlyvisible", "--classname", "xlogo", check=False).split()
+                return ids and "=" in self.run("xprop", "-id", ids[0], "_NET_FRAME_EXTENTS", check=False)
+            wait_for("a framed probe", framed, timeout=1.5)
+            return True
+        except AssertionError:
+            return False
+        finally:
+            probe.terminate()
+            probe.wait(5)
+
+    def other_window(self):
+        """Another program's window on this desktop, to take the focus."""
+        other = subprocess.Popen(["xlogo", "-geometry", "100x100+0+0"], env=self.base_env(HOME=self.tmp),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        self.procs.append(other)
+        return int(wait_for("another window", lambda: self.run(
+            "xdotool", "search", "--onlyvisible", "--classname", "xlogo", check=False).split())[0])
+
+    def base_env(self, **extra):
+        env = {"PATH": "/usr/bin:/bin", "DISPLAY": self.display, "LANG": "C.UTF-8"}
+        if FONT_CONFIG:
+            env["FONTCONFIG_FILE"] = FONT_CONFIG
+        env.update(extra)
+        return env
+
+    def run(self, *argv, check=True):
+        result = subprocess.run(argv, env=self.base_env(HOME=self.tmp), capture_output=True, text=True,
+                                timeout=30)
+        if check and result.returncode != 0:
+            raise AssertionError(f"{' '.join(argv)}: {result.stderr.strip()}")
+        return result.stdout
+
+    def xdotool(self, *argv):
+        return self.run("xdotool", *argv)
+
+    def close(self):
+        if self._x is not None:
+            self._x.close()
+            self._x = None
+        for proc in reversed(self.procs + [self.openbox, getattr(self, "xvfb", None)]):
+            if proc is not None and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # --- windows -------------------------------------------------------
+
+    def windows(self, pid=None, name=None):
+        argv = ["search", "--all", "--onlyvisible"]
+        if pid is not None:
+            argv += ["--pid", str(pid)]
+        if name is not None:
+            argv += ["--name", name]
+        out = self.run("xdotool", *argv, check=False)
+        return [int(w) for w in out.split()]
+
+    def geometry(self, wid):
+        """The window's place on the screen and its size."""
+        info = self.run("xwininfo", "-id", str(wid))
+        get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+        return get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height")
+
+    def frame_extents(self, wid):
+        """left, right, top, bottom of the window manager's frame."""
+        out = self.run("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS")
+        match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        if not match:
+            raise AssertionError(f"no frame extents: {out.strip()}")
+        return tuple(int(v) for v in match.groups())
+
+    def prop(self, wid, name):
+        return self.run("xprop", "-id", str(wid), name).strip()
+
+    def click(self, wid, x, y):
+        """A left click at (x, y) of the window's client area."""
+        self.xdotool("mousemove", "--window", str(wid), str(x), str(y))
+        time.sleep(0.1)
+        self.xdotool("click", "1")
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "60", *keys)
+
+    def activate(self, wid):
+        self.xdotool("windowactivate", "--sync", str(wid))
+
+    # --- pixels --------------------------------------------------------
+
+    @property
+    def x(self):
+        """This desktop's own connection to its server, opened on first use."""
+        if self._x is None:
+            self._x = xdisplay.Display(self.display)
+        return self._x
+
+    def pixels(self, wid="root", crop=None):
+        """What the window (an id, or "root" for the whole screen) shows, or
+        the rectangle `crop` of it."""
+        window = self.x.screen().root if wid == "root" else self.x.create_resource_object("window", int(wid))
+        return window_pixels(window, crop)
+
+    def screenshot(self, wid, path):
+        """The window's pixels as a picture file."""
+        write_picture(path, self.pixels(wid))
+        return path
+
+
+def window_pixels(window, crop=None):
+    """The pixels of a python-xlib window, or of the rectangle `crop` of it."""
+    if crop is None:
+        g = window.get_geometry()
+        crop = (0, 0, g.width, g.height)
+    x, y, w, h = crop
+    image = window.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+    return w, h, rgb_from_bgrx(image.data, w, h)
+
+
+def rgb_from_bgrx(data, width, height):
+    """RGB bytes from the server's 32-bit pixels (blue, green, red, pad)."""
+    if len(data) != width * height * 4:
+        raise AssertionError(f"{len(data)} bytes for {width}x{height}: not 32 bits a pixel")
+    rgb = bytearray(width * height * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
+    return bytes(rgb)
+
+
+# --- pictures ---------------------------------------------------------------
+
+
+def read_picture(path, crop=None):
+    """A picture file's pixels, or those of the rectangle `crop` of it."""
+    argv = ["convert", path]
+    if crop:
+        x, y, w, h = crop
+        argv += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
+    data = subprocess.run(argv + ["-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
+    # P6, width, height, maxval, each after white space, then the samples.
+    match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    if not match:
+        raise AssertionError(f"{path}: convert gave no 8-bit PPM")
+    return int(match.group(1)), int(match.group(2)), data[match.end():]
+
+
+def write_picture(path, picture):
+    w, h, rgb = picture
+    subprocess.run(["convert", "ppm:-", path], input=b"P6\n%d %d\n255\n" % (w, h) + rgb, check=True)
+    return path
+
+
+def crop_picture(picture, rect):
+    w, _, data = picture
+    x, y, cw, ch = rect
+    return cw, ch, b"".join(data[((y + r) * w + x) * 3:((y + r) * w + x + cw) * 3] for r in range(ch))
+
+
+def frame_picture(frame_tool, time_text, size, out, face=None):
+    """The frame tool's picture of `time_text` (HH:MM:SS) at `size` (w, h)."""
+    argv = [frame_tool, "--time", time_text, "--size", "%dx%d" % size, "--out", out]
+    if face:
+        argv += ["--face", face]
+    subprocess.run(argv, check=True)
+    return out
+
+
+def _masked(picture, masks):
+    w, h, data = picture
+    out = bytearray(data)
+    for (x, y, mw, mh) in masks:
+        lo, hi = max(x, 0), min(x + mw, w)
+        for row in range(max(y, 0), min(y + mh, h)):
+            if hi > lo:
+                out[(row * w + lo) * 3:(row * w + hi) * 3] = bytes((hi - lo) * 3)
+    return out
+
+
+def same_picture(actual, expected, masks=()):
+    """Whether two pictures are equal outside the rectangles `masks`."""
+    return actual[:2] == expected[:2] and _masked(actual, masks) == _masked(expected, masks)
+
+
+def differences(actual, expected, masks=()):
+    """How many pixels differ between two pictures outside the rectangles
+    `masks`, and the first of them as (x, y); different sizes count as all."""
+    aw, ah, _ = actual
+    if (aw, ah) != expected[:2]:
+        return max(aw * ah, 1), None
+    a, e = _masked(actual, masks), _masked(expected, masks)
+    if a == e:
+        return 0, None
+    count, first, row = 0, None, aw * 3
+    for y in range(ah):
+        if a[y * row:(y + 1) * row] == e[y * row:(y + 1) * row]:
+            continue
+        for x in range(aw):
+            i = y * row + x * 3
+            if a[i:i + 3] != e[i:i + 3]:
+                count += 1
+                first = first or (x, y)
+    return count, first
+
+
+def keep_mismatch(work, name, actual, expected, masks=()):
+    """Writes the actual picture and one marking in magenta where it
+    differs from `expected` into `work`; returns both files' names."""
+    os.makedirs(work, exist_ok=True)
+    actual_path = write_picture(os.path.join(work, name + "-actual.png"), actual)
+    w, h, data = actual
+    diff = bytearray(data)
+    if (w, h) == expected[:2]:
+        a, e = _masked(actual, masks), _masked(expected, masks)
+        for i in range(0, len(a), 3):
+            if a[i:i + 3] != e[i:i + 3]:
+                diff[i:i + 3] = b"\xff\x00\xff"
+    diff_path = write_picture(os.path.join(work, name + "-diff.png"), (w, h, bytes(diff)))
+    return actual_path, diff_path
+
+
+# --- the test report ------------------------------------------------------------
+# The clock writes these lines where CORVANEL_TEST_REPORT points:
+#   now HH:MM:SS.mmm                 each reading of the clock
+#   activate                         an activation; its reading follows
+#   label visible=1 x=8 ... family=  the label's state, the family last
+
+
+class Report:
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self):
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def readings(self):
+        """Every reading of the clock, as "HH:MM:SS.mmm"."""
+        return [line.split()[1] for line in self.lines() if line.startswith("now ")]
+
+    def activations(self):
+        """The reading taken at each activation of the window."""
+        lines = self.lines()
+        return [lines[i + 1].split()[1] for i, line in enumerate(lines[:-1])
+                if line == "activate" and lines[i + 1].startswith("now ")]
+
+    def ticks(self):
+        """The ticks' readings as (seconds of the day, ms): the creation's
+        reading and those the activations take are left out."""
+        out, skip_next = [], True
+        for line in self.lines():
+            if line == "activate":
+                skip_next = True
+            elif line.startswith("now "):
+                if not skip_next:
+                    out.append(seconds_and_ms(line.split()[1]))
+                skip_next = False
+        return out
+
+    def label(self):
+        """The last label state reported, as a dict of ints and the family."""
+        lines = [line for line in self.lines() if line.startswith("label ")]
+        if not lines:
+            raise AssertionError(f"{self.path}: no label report")
+        head, _, family = lines[-1].partition(" family=")
+        fields = dict(kv.split("=", 1) for kv in head.split()[1:])
+        out = {k: (int(v) if re.fullmatch(r"-?\d+", v) else v) for k, v in fields.items()}
+        out["family"] = family
+        return out
+
+    def label_rect(self):
+        label = self.label()
+        return label["x"], label["y"], label["w"], label["h"]
+
+
+def seconds_and_ms(reading):
+    """"HH:MM:SS.mmm" as (seconds of the day, ms)."""
+    hms, _, ms = reading.partition(".")
+    h, m, s = (int(v) for v in hms.split(":"))
+    return h * 3600 + m * 60 + s, int(ms or 0)
