@@ -14,15 +14,15 @@ run_packages=(
   fonts-liberation tzdata
 )
 # GoogleTest and Google Benchmark; clang for the fuzzer; X servers, a window
-# manager and their tools for the real windows; the fake clock, for 32-bit
-# programs too; Wine and both mingw-w64 compilers for the Windows builds; the
-# fonts the GUI tests' own font configuration sees; the accessibility bus;
-# packaging and its checks; debootstrap for the fresh-root check.
+# manager and their tools for the real windows, and a fake clock; Wine and
+# both mingw-w64 compilers for the Windows builds; the fonts the GUI tests'
+# own font configuration sees; the accessibility bus; packaging and its
+# checks; debootstrap for the fresh-root check.
 test_packages=(
   git ca-certificates python3 procps file dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils imagemagick faketime libfaketime:i386 python3-xlib
+  xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils imagemagick faketime python3-xlib
   fonts-urw-base35
   wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils
   desktop-file-utils appstream lintian

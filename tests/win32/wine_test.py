@@ -192,6 +192,9 @@ class Session:
         if faketime:
             # Only the wall clock is faked: Wine's timers run on the monotonic one.
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+            # And not the files' times: Wine would take its prefix for out of
+            # date and set it up again, and the 32-bit half of that hangs.
+            env["NO_FAKE_STAT"] = "1"
             args = ["faketime", "-f", faketime] + args
         process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
@@ -657,6 +660,11 @@ def main():
         if not shutil.which(tool):
             sys.exit("wine_test: %s is missing: run tools/deps.sh" % tool)
     if not Session(args.bits).runnable():
+        return SKIP
+    if args.bits == 32 and args.mode == "window":
+        # The window's checks need a clock set to known times, and the fake
+        # clock's 32-bit library hangs the 32-bit Wine loader at its start.
+        print("wine_test: skipped: the 32-bit window needs a fake clock, which hangs the 32-bit Wine loader")
         return SKIP
     WineCase.bits = args.bits
     # Further arguments name test methods of the mode's case, to run those alone.
