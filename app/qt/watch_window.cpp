@@ -34,14 +34,26 @@ constexpr int kOuterBorderWidth = 8;
 // Linux is p99 <= 10 ms, and the precise timer fires within a millisecond.
 constexpr int kAfterSecondMs = 2;
 
+// Under a fractional scale the toolkit asks the window manager for sizes in
+// steps of one logical pixel rounded to device pixels, counted from minus one
+// step (2 from -2 at 1.5), and the manager snaps the window to them.
+bool IsWindowManagerStep(int device, qreal ratio) {
+  const int step = std::max(1, qRound(ratio));
+  return (device - qRound(-ratio)) % step == 0;
+}
+
 // The menu bar's height, rounded up to the nearest height that ends on a
-// whole device pixel, so the watch area starts on one (19 at 1.5 is 28.5
-// device pixels; 20 is 30). At whole ratios nothing changes; a ratio with no
-// such height within a few pixels keeps the bar's own.
-int MenuHeightOnWholePixel(int height, qreal ratio) {
-  for (int h = height; h < height + 4; ++h) {
+// whole device pixel and leaves the window below it `below` logical pixels
+// high at a size the window manager keeps: 21 at 1.5 becomes 24, since 22
+// would make the window 513 device pixels high and the manager 512. At
+// whole ratios nothing changes; a ratio with no such height keeps the bar's own.
+int MenuHeightOnWholePixel(int height, int below, qreal ratio) {
+  for (int h = height; h < height + 16; ++h) {
     const qreal device = h * ratio;
-    if (std::abs(device - std::round(device)) < 1e-6) return h;
+    const qreal window = (h + below) * ratio;
+    if (std::abs(device - std::round(device)) < 1e-6 && std::abs(window - std::round(window)) < 1e-6 &&
+        IsWindowManagerStep(static_cast<int>(std::lround(window)), ratio))
+      return h;
   }
   return height;
 }
@@ -169,9 +181,8 @@ WatchWindow::WatchWindow(render::Surface facePicture, render::Frame::PictureSour
 
   // Opens at its largest and can only be made smaller: the watch area is
   // never larger than the face picture.
-  const int menuHeight = MenuHeightOnWholePixel(menuBar_->heightForWidth(app::kDesignSide), devicePixelRatio());
-  setMaximumSize(app::kDesignSide, menuHeight + app::kDesignSide);
-  resize(app::kDesignSide, menuHeight + app::kDesignSide);
+  setMaximumSize(LargestSize());
+  resize(maximumSize());
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   move(screen.center() - rect().center());
 
@@ -279,7 +290,7 @@ bool WatchWindow::event(QEvent* event) {
       // Another screen may have another pixel ratio: the frame follows it.
       if (QWindow* window = windowHandle(); window != nullptr && window != screenWatched_) {
         screenWatched_ = window;
-        connect(window, &QWindow::screenChanged, this, [this] { Relayout(); });
+        connect(window, &QWindow::screenChanged, this, [this] { FollowScreen(); });
       }
       // A new native window takes a fast path of its own.
       if (shown_) fastPath_ = X11FastPath::For(*this);
@@ -300,9 +311,28 @@ void WatchWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+int WatchWindow::MenuHeight(int width) const {
+  return MenuHeightOnWholePixel(menuBar_->heightForWidth(width), app::kDesignSide, devicePixelRatio());
+}
+
+QSize WatchWindow::LargestSize() const {
+  return QSize(app::kDesignSide, MenuHeight(app::kDesignSide) + app::kDesignSide);
+}
+
+void WatchWindow::FollowScreen() {
+  // A window at its largest stays so: its watch area is the face picture's
+  // size at the new ratio too, below a menu bar ending on a whole device pixel.
+  const bool largest = size() == maximumSize();
+  setMaximumSize(LargestSize());
+  if (largest && size() != maximumSize()) {
+    resize(maximumSize());
+  } else {
+    Relayout();
+  }
+}
+
 app::WindowMetrics WatchWindow::Layout() {
-  const int menuHeight =
-      std::min(height(), MenuHeightOnWholePixel(menuBar_->heightForWidth(width()), devicePixelRatio()));
+  const int menuHeight = std::min(height(), MenuHeight(width()));
   menuBar_->setGeometry(0, 0, width(), menuHeight);
   const QSize watchSize(width(), height() - menuHeight);
   view_->setGeometry(0, menuHeight, watchSize.width(), watchSize.height());

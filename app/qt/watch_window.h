@@ -82,6 +82,12 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The menu bar's height over a window `width` wide, ending on a whole
+  // device pixel; the window at its largest; both at the current ratio.
+  int MenuHeight(int width) const;
+  QSize LargestSize() const;
+  // After a move to a screen of another pixel ratio.
+  void FollowScreen();
   // Places the menu bar and the watch area; returns what FormResize needs.
   app::WindowMetrics Layout();
   void Relayout();

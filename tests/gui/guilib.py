@@ -23,6 +23,12 @@ import unittest
 import zoneinfo
 
 ARGS = None  # filled by main(): --clock, --frame, --work, --source
+FONT_CONFIG = None  # filled by main(): the tests' own font configuration
+
+# The fonts the test packages install (fonts-liberation, fonts-urw-base35),
+# and nothing else of the machine's: a fresh root and a full machine give
+# the same menu bars and labels.
+TEST_FONT_DIRS = ("/usr/share/fonts/truetype/liberation", "/usr/share/fonts/opentype/urw-base35")
 
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 WATCH_SIDE = 320
@@ -36,11 +42,36 @@ def main():
     parser.add_argument("--frame", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--source", required=True)
+    global FONT_CONFIG
     ARGS, rest = parser.parse_known_args()
     for name in ("clock", "frame", "work", "source"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     os.makedirs(ARGS.work, exist_ok=True)
+    FONT_CONFIG = font_config("Liberation Sans")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+def font_config(sans_serif):
+    """Writes a font configuration that sees only TEST_FONT_DIRS and makes
+    `sans_serif` the family of the menu and the boxes; returns its path."""
+    for directory in TEST_FONT_DIRS:
+        if not os.path.isdir(directory):
+            raise AssertionError(f"{directory}: missing; tools/deps.sh installs it")
+    path = os.path.join(ARGS.work, "fonts-" + sans_serif.replace(" ", "-").lower() + ".conf")
+    dirs = "".join(f"  <dir>{d}</dir>\n" for d in TEST_FONT_DIRS)
+    with open(path, "w") as f:
+        f.write(f"""<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+{dirs}  <cachedir>{os.path.join(ARGS.work, "fontconfig-cache")}</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+  <match target="pattern">
+    <test name="family"><string>sans-serif</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>{sans_serif}</string></edit>
+  </match>
+</fontconfig>
+""")
+    return path
 
 
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -145,6 +176,8 @@ class Desktop:
 
     def base_env(self, **extra):
         env = {"PATH": "/usr/bin:/bin", "DISPLAY": self.display, "LANG": "C.UTF-8"}
+        if FONT_CONFIG:
+            env["FONTCONFIG_FILE"] = FONT_CONFIG
         env.update(extra)
         return env
 

@@ -72,7 +72,8 @@ class Weston:
         time.sleep(1)
 
     def env(self, **extra):
-        env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "HOME": self.tmp}
+        env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "HOME": self.tmp,
+               "FONTCONFIG_FILE": guilib.FONT_CONFIG}
         env.update(extra)
         return env
 
@@ -126,7 +127,7 @@ class WaylandTest(unittest.TestCase):
                "WAYLAND_DISPLAY": self.weston.socket, "QT_QPA_PLATFORM": "wayland",
                "LD_PRELOAD": LIBFAKETIME, "FAKETIME_DONT_FAKE_MONOTONIC": "1",
                "FAKETIME": f"{local_epoch(start_text, 'UTC') - time.time():+.3f}",
-               "CORVANEL_TEST_REPORT": os.path.join(root, "report.txt")}
+               "CORVANEL_TEST_REPORT": os.path.join(root, "report.txt"), "FONTCONFIG_FILE": guilib.FONT_CONFIG}
         env.update(extra or {})
         log = open(os.path.join(root, "clock.log"), "w")
         self.addCleanup(log.close)
