@@ -10,13 +10,9 @@
 
 namespace corvanel::app {
 
-// What the window tests read of a running window, one record a line,
-// written only when CORVANEL_TEST_REPORT names a file:
-//   now 10:08:37.015                      a clock reading
-//   activate                              FormActivate; its reading follows
-//   label visible=1 x=8 y=296 w=150 h=19 points=11 family=Liberation Sans
-//   fact caption=Corvanel                 a host's own fact, asked for by a
-//   facts end                             test; the block ends with this line
+// What the window tests read of a running window, when CORVANEL_TEST_REPORT
+// names a file: one record a line, "now 10:08:37.015", "activate" (its reading
+// follows), "label visible=1 x= y= w= h= points= family=", "fact KEY=VALUE".
 class TestReport {
  public:
   // Opens the file CORVANEL_TEST_REPORT names; off when it is unset.
@@ -30,6 +26,7 @@ class TestReport {
   void Reading(const ClockReading& reading);
   void Activate();
   void Label(const LabelState& state, const ShownLabel& shown);
+  // A host's own facts for a test that asked, closed by a "facts end" line.
   void Facts(const std::vector<std::pair<std::string, std::string>>& facts);
 
  private:

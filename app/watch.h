@@ -24,9 +24,8 @@ struct WindowMetrics {
 class TfWatch {
  public:
   // The tick comes `marginAfterSecondMs` past each wall-clock second, so it
-  // reads the new second even when the host's timer fires a little early.
-  // `largePicture` makes the face drawn at twice the size, the first time
-  // the watch is larger than the plain picture.
+  // reads the new second even when the host's timer fires a little early;
+  // `largePicture` makes the face at twice the size when the watch needs it.
   TfWatch(WatchHost& host, int marginAfterSecondMs, render::Surface facePicture,
           render::Frame::PictureSource largePicture = {});
 

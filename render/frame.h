@@ -9,12 +9,9 @@
 
 namespace corvanel::render {
 
-// The watch's surfaces and the frame composed on them each tick. bmpFace
-// holds the face picture stretched to the client size, bmpWork the frame:
-// a tick puts the face back and draws the hands only where they moved, and
-// returns that rectangle. The host copies it into the frame on show
-// (bmpTop, its own picture) before the next tick, so bmpWork is always the
-// frame the window shows.
+// bmpFace holds the face stretched to the client size, bmpWork the frame: a
+// tick redraws it only where hands moved and returns that rectangle, which the
+// host copies into the frame on show (bmpTop, its own picture) at once.
 class Frame {
  public:
   // Keeps the original picture, so the face can be stretched again at any

@@ -12,11 +12,9 @@ class QWidget;
 
 namespace corvanel::qt {
 
-// The X11 fast path beside the toolkit's paint cycle: a tick's rectangle
-// goes into the window's backing store and out to the window in one
-// PutImage, where the toolkit would post a paint, walk its widgets and
-// upload through a server-side copy of the window in five requests; and the
-// window's first picture is its X background, shown the moment it is mapped.
+// The X11 fast path beside the toolkit's paint cycle: a tick's rectangle goes
+// into the backing store and to the window in one PutImage (the toolkit would
+// paint and upload in five requests); the first picture is shown at the map.
 class X11FastPath {
  public:
   // For `window`'s native window; null off X11 or for a window whose pixel
