@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "link/url_opener.h"
@@ -8,23 +10,50 @@
 
 namespace corvanel::app {
 
-// What the window logic needs from a desktop: one front-end implements it
-// with Qt, the other with Win32. Everything is called on the window's thread.
+// One reading of the local clock: the time the hands show, and how far into
+// its second it was taken, which sets when the next tick comes.
+struct ClockReading {
+  render::WallTime time;
+  uint16_t milliseconds = 0;  // 0..999
+};
+
+// Label1 as the window logic wants it shown: its top-left in the host's
+// label units, its font size in points, and whether it shows at all.
+struct LabelState {
+  render::Point topLeft;
+  int points = 0;
+  bool visible = true;
+  friend bool operator==(const LabelState&, const LabelState&) = default;
+};
+
+// Label1 as the host shows it, for the test report.
+struct ShownLabel {
+  render::Rect rect;   // in the host's label units
+  std::string family;  // the font family the toolkit resolved
+};
+
+// What the window logic needs from a desktop; a host is a presenter of it,
+// one with Qt and one with Win32. Everything is called on the window's thread.
 class WatchHost : public link::UrlOpener {
  public:
-  // The local time of day. Read once per tick.
-  virtual render::WallTime Now() = 0;
-  // `display` holds a complete frame; only `damaged` differs from the last
-  // one shown. The surface may be another buffer next time.
-  virtual void ShowFrame(const render::Surface& display, render::Rect damaged) = 0;
-  virtual void SetLabelVisible(bool visible) = 0;
-  virtual void SetLabelFontSize(int points) = 0;
-  // Start or stop the one-second tick.
-  virtual void SetTimerEnabled(bool enabled) = 0;
+  // The local clock. Read once per tick.
+  virtual ClockReading Now() = 0;
+  // The next tick, `delayMs` from now; arming again replaces a pending one.
+  virtual void ArmTimer(int delayMs) = 0;
+  virtual void StopTimer() = 0;
+  // Copies `damaged` of bmpWork, the frame just composed, into the frame on
+  // show and puts that on the screen. Outside `damaged` nothing changed.
+  virtual void Present(const render::Surface& bmpWork, render::Rect damaged) = 0;
+  virtual void ShowLabel(const LabelState& label) = 0;
+  virtual ShownLabel LabelShown() = 0;
+  // A new minute: the tooltip and the accessible name and description say it.
+  virtual void ShowTimeTexts() = 0;
   // The About box: titled "Information", the information icon, one OK; modal.
   virtual void ShowAbout(std::string_view text) = 0;
   // A plain box titled with the application's title, one OK; modal.
   virtual void ShowMessage(std::string_view text) = 0;
+  // An error that escaped a handler: titled as the application, one OK; modal.
+  virtual void ShowError(std::string_view text) = 0;
 };
 
 }  // namespace corvanel::app

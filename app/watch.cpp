@@ -2,43 +2,63 @@
 
 #include <utility>
 
+#include "app/layout.h"
 #include "link/site.h"
 #include "link/texts.h"
 
 namespace corvanel::app {
 
-TfWatch::TfWatch(WatchHost& host, render::Surface facePicture, render::Surface largePicture)
-    : host_(host), frame_(std::move(facePicture), std::move(largePicture)) {}
+TfWatch::TfWatch(WatchHost& host, int marginAfterSecondMs, render::Surface facePicture,
+                 render::Frame::PictureSource largePicture)
+    : host_(host),
+      marginAfterSecondMs_(marginAfterSecondMs),
+      frame_(std::move(facePicture), std::move(largePicture)),
+      report_(TestReport::FromEnvironment()) {}
 
-TfWatch::TfWatch(WatchHost& host, render::Surface facePicture, render::Frame::PictureSource largePicture)
-    : host_(host), frame_(std::move(facePicture), std::move(largePicture)) {}
-
-void TfWatch::FormCreate(render::Size clientSize) {
-  frame_.FormCreate(clientSize);
-  Show(frame_.Tick(host_.Now()));
+void TfWatch::FormCreate(const WindowMetrics& metrics) {
+  frame_.FormCreate(metrics.frame);
+  Layout(metrics);
+  const ClockReading reading = ReadClock();
+  Present(frame_.Tick(reading.time));
+  TimeTextsFor(reading.time);
+  EnableTimer(reading);
 }
 
-void TfWatch::FormResize(render::Size clientSize, int outerWidth) {
-  const bool changed = clientSize != frame_.GetSize();
-  frame_.FormResize(clientSize);
-  host_.SetLabelFontSize(link::LabelFontSize(outerWidth));
+void TfWatch::FormResize(const WindowMetrics& metrics) {
+  const bool changed = metrics.frame != frame_.GetSize();
+  frame_.FormResize(metrics.frame);
+  Layout(metrics);
   // A new size shows at once, not at the next tick: the old frame no
   // longer fits the window.
-  if (changed) Show(frame_.Tick(host_.Now()));
+  if (changed) Present(frame_.Tick(ReadClock().time));
 }
 
 void TfWatch::FormActivate() {
-  link_.Activate(host_.Now().second);
-  host_.SetTimerEnabled(true);
+  // The reading FormActivate takes comes next in the report.
+  report_.Activate();
+  const ClockReading reading = ReadClock();
+  link_.Activate(reading.time.second);
+  EnableTimer(reading);
 }
 
-void TfWatch::FormClose() { host_.SetTimerEnabled(false); }
+void TfWatch::FormClose() {
+  timerEnabled_ = false;
+  host_.StopTimer();
+}
 
 void TfWatch::Timer1Timer() {
-  const render::WallTime now = host_.Now();
-  const render::Rect damaged = frame_.Tick(now);
-  if (link_.Rollover(now.second)) host_.SetLabelVisible(false);
-  Show(damaged);
+  const ClockReading reading = ReadClock();
+  // Armed before the frame, so a tick that throws does not stop the clock.
+  if (timerEnabled_) host_.ArmTimer(DelayToNextSecond(reading.milliseconds, marginAfterSecondMs_));
+  const render::Rect damaged = frame_.Tick(reading.time);
+  if (link_.Rollover(reading.time.second) && label_) {
+    labelPressed_ = false;
+    LabelState hidden = *label_;
+    hidden.visible = false;
+    ShowLabel(hidden);
+  }
+  Present(damaged);
+  TimeTextsFor(reading.time);
 }
 
 void TfWatch::Label1Click() { OpenSite(); }
@@ -47,12 +67,57 @@ void TfWatch::mnuVisitClick() { OpenSite(); }
 
 void TfWatch::mnuAboutCorvanelClick() { host_.ShowAbout(link::AboutText()); }
 
-void TfWatch::OpenSite() {
-  if (!host_.Open(link::kSiteAddress)) host_.ShowMessage(link::kBrowserFailure);
+bool TfWatch::LabelButtonDown(bool overLabel) {
+  labelPressed_ = overLabel && LabelVisible();
+  return labelPressed_;
 }
 
-void TfWatch::Show(render::Rect damaged) {
-  if (!damaged.Empty()) host_.ShowFrame(frame_.Display(), damaged);
+bool TfWatch::LabelButtonUp(bool overLabel) {
+  const bool click = labelPressed_ && overLabel && LabelVisible();
+  labelPressed_ = false;
+  return click;
+}
+
+void TfWatch::ShowEscapedError() {
+  escaped_.ShowCurrent([this](std::string_view text) { host_.ShowError(text); });
+}
+
+ClockReading TfWatch::ReadClock() {
+  const ClockReading reading = host_.Now();
+  report_.Reading(reading);
+  return reading;
+}
+
+void TfWatch::EnableTimer(const ClockReading& reading) {
+  if (timerEnabled_) return;
+  timerEnabled_ = true;
+  host_.ArmTimer(DelayToNextSecond(reading.milliseconds, marginAfterSecondMs_));
+}
+
+void TfWatch::Layout(const WindowMetrics& metrics) {
+  ShowLabel({LabelPlace(metrics.labelAreaHeight, metrics.labelDpi), link::LabelFontSize(metrics.outerWidth),
+             LabelVisible()});
+}
+
+void TfWatch::ShowLabel(LabelState state) {
+  if (label_ == state) return;
+  label_ = state;
+  host_.ShowLabel(state);
+  if (report_.On()) report_.Label(state, host_.LabelShown());
+}
+
+void TfWatch::Present(render::Rect damaged) {
+  if (!damaged.Empty()) host_.Present(frame_.Work(), damaged);
+}
+
+void TfWatch::TimeTextsFor(render::WallTime time) {
+  if (textsAt_ && textsAt_->hour == time.hour && textsAt_->minute == time.minute) return;
+  textsAt_ = time;
+  host_.ShowTimeTexts();
+}
+
+void TfWatch::OpenSite() {
+  if (!host_.Open(link::kSiteAddress)) host_.ShowMessage(link::kBrowserFailure);
 }
 
 }  // namespace corvanel::app

@@ -1,46 +1,82 @@
 #pragma once
 
+#include <optional>
+
+#include "app/escaped_error.h"
 #include "app/host.h"
+#include "app/test_report.h"
 #include "link/link_state.h"
 #include "render/frame.h"
 
 namespace corvanel::app {
 
-// The main window's logic, with the handlers its events run. The host wires
+// The window's size as a host measures it, at its creation and after
+// every change.
+struct WindowMetrics {
+  render::Size frame;   // the watch area in device pixels: the surfaces' size
+  int labelAreaHeight;  // the watch area's height in the host's label units
+  int labelDpi;         // those units per inch: 96 where they are logical pixels
+  int outerWidth;       // the window's outer width at 96 DPI, for the label's font
+};
+
+// The main window's logic, with the handlers its events run. A host wires
 // its window's events to these and does what they ask through WatchHost.
 class TfWatch {
  public:
-  // `largePicture` (optional) is the face drawn at twice the size, used when
-  // the watch is larger than the plain picture.
-  TfWatch(WatchHost& host, render::Surface facePicture, render::Surface largePicture = {});
-  // The same, with the larger face made the first time the watch needs it.
-  TfWatch(WatchHost& host, render::Surface facePicture, render::Frame::PictureSource largePicture);
+  // The tick comes `marginAfterSecondMs` past each wall-clock second, so it
+  // reads the new second even when the host's timer fires a little early;
+  // `largePicture` makes the face at twice the size when the watch needs it.
+  TfWatch(WatchHost& host, int marginAfterSecondMs, render::Surface facePicture,
+          render::Frame::PictureSource largePicture = {});
 
-  // Before the window is first shown: the surfaces and the first frame, so
-  // the window never opens blank.
-  void FormCreate(render::Size clientSize);
-  // The watch area is now `clientSize` (device pixels) and the window
-  // `outerWidth` wide (logical pixels, for the label's font size).
-  void FormResize(render::Size clientSize, int outerWidth);
+  // Before the window is first shown: the surfaces, the first frame and
+  // the label, so the window never opens blank; the tick starts, as the
+  // platform's timer is enabled by default.
+  void FormCreate(const WindowMetrics& metrics);
+  void FormResize(const WindowMetrics& metrics);
   // Every activation: the link's time starts again, and the tick runs.
   void FormActivate();
   void FormClose();
-  // One tick: one clock reading for every hand and for the link.
+  // One tick: one clock reading for every hand, the link and the schedule.
   void Timer1Timer();
   void Label1Click();
   void mnuVisitClick();
   void mnuAboutCorvanelClick();
 
+  // A click, as a button counts it: the left button pressed and released
+  // over the shown label. Down returns whether the press may become one, Up
+  // whether it did; the host then runs Label1Click, once its mouse is free.
+  bool LabelButtonDown(bool overLabel);
+  bool LabelButtonUp(bool overLabel);
+  void LabelButtonCancelled() { labelPressed_ = false; }
+
+  // Call inside a catch block: shows what escaped once, and goes on.
+  void ShowEscapedError();
+
   bool LabelVisible() const { return link_.LabelVisible(); }
   const render::Frame& Frame() const { return frame_; }
+  TestReport& Report() { return report_; }
 
  private:
+  ClockReading ReadClock();
+  void EnableTimer(const ClockReading& reading);
+  void Layout(const WindowMetrics& metrics);
+  void ShowLabel(LabelState state);
+  void Present(render::Rect damaged);
+  void TimeTextsFor(render::WallTime time);
   void OpenSite();
-  void Show(render::Rect damaged);
 
   WatchHost& host_;
+  const int marginAfterSecondMs_;
   render::Frame frame_;
   link::LinkState link_;
+  TestReport report_;
+  EscapedError escaped_;
+  std::optional<LabelState> label_;
+  bool timerEnabled_ = false;
+  bool labelPressed_ = false;
+  // The hour and minute the time texts last said.
+  std::optional<render::WallTime> textsAt_;
 };
 
 }  // namespace corvanel::app

@@ -54,7 +54,7 @@ void BM_ComposeFull(benchmark::State& state) {
   int32_t t = 10 * 3600 + 8 * 60 + 37;
   for (auto _ : state) {
     benchmark::DoNotOptimize(frame.ComposeFull(TimeOfDay(t)));
-    benchmark::DoNotOptimize(frame.Display().Pixels().data());
+    benchmark::DoNotOptimize(frame.Work().Pixels().data());
     benchmark::ClobberMemory();
     t = (t + 1) % kSecondsPerDay;
   }
@@ -66,11 +66,11 @@ BENCHMARK(BM_ComposeFull);
 void BM_TickDamaged(benchmark::State& state) {
   Frame frame = ShippedFrame();
   int32_t t = 10 * 3600 + 8 * 60 + 37;
-  // The first two ticks after a create are full; start past them.
+  // The first tick after a create is full; start past it.
   for (int i = 0; i < 3; ++i) frame.Tick(TimeOfDay(t++));
   for (auto _ : state) {
     benchmark::DoNotOptimize(frame.Tick(TimeOfDay(t)));
-    benchmark::DoNotOptimize(frame.Display().Pixels().data());
+    benchmark::DoNotOptimize(frame.Work().Pixels().data());
     benchmark::ClobberMemory();
     t = (t + 1) % kSecondsPerDay;
   }

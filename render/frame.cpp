@@ -70,6 +70,15 @@ void CopyRect(const Surface& from, Surface& to, Rect r) {
     std::memcpy(to.Row(y) + r.left, from.Row(y) + r.left, static_cast<size_t>(r.Width()) * sizeof(Pixel));
 }
 
+// The watch's drawing order, leaving out the hands that cannot reach
+// `clip`: under the clip their pixels would all be dropped anyway.
+void DrawHandsMeeting(Canvas& canvas, const HandShapes& shapes, Rect clip) {
+  canvas.SetClip(clip);
+  if (!Intersect(Bounds(shapes.second), clip).Empty()) DrawSecondHand(canvas, shapes.second);
+  if (!Intersect(Bounds(shapes.minute), clip).Empty()) DrawMinuteHand(canvas, shapes.minute);
+  if (!Intersect(Bounds(shapes.hour, shapes.day), clip).Empty()) DrawHourHand(canvas, shapes.hour, shapes.day);
+}
+
 }  // namespace
 
 Rect ChangedBounds(const HandShapes& before, const HandShapes& after) {
@@ -87,17 +96,14 @@ Frame::Frame(Surface facePicture, Surface largePicture)
 Frame::Frame(Surface facePicture, PictureSource largePicture)
     : picture_(std::move(facePicture)), makeLarge_(std::move(largePicture)) {}
 
-const Surface& Frame::Picture() const { return faceIsPicture_ ? bmpFace : picture_; }
-
 const Surface& Frame::PictureFor(Size size) {
-  const Surface& picture = Picture();
-  const bool larger = size.width > picture.Width() || size.height > picture.Height();
-  if (!larger) return picture;
+  const bool larger = size.width > picture_.Width() || size.height > picture_.Height();
+  if (!larger) return picture_;
   if (makeLarge_) {
     largePicture_ = makeLarge_();
     makeLarge_ = nullptr;
   }
-  return largePicture_.Width() > 0 ? largePicture_ : picture;
+  return largePicture_.Width() > 0 ? largePicture_ : picture_;
 }
 
 void Frame::FormCreate(Size clientSize) { Build(clientSize); }
@@ -110,93 +116,20 @@ void Frame::FormResize(Size clientSize) {
 void Frame::Build(Size clientSize) {
   const int32_t w = std::max(clientSize.width, 0);
   const int32_t h = std::max(clientSize.height, 0);
-  const bool ownSize = w > 0 && h > 0 && Size{w, h} == Picture().GetSize();
-  if (ownSize) {
-    // At its own size the face is the picture, one to one: bmpFace holds
-    // the picture itself rather than a copy of it.
-    if (!faceIsPicture_) {
-      bmpFace = std::move(picture_);
-      picture_ = Surface();
-      faceIsPicture_ = true;
-    }
-  } else {
-    if (faceIsPicture_) {
-      picture_ = std::move(bmpFace);
-      bmpFace = Surface();
-      faceIsPicture_ = false;
-    }
-    // New bitmaps start white; the face is stretched again from the picture
-    // at every size, so no part of it is lost to an earlier, smaller window.
-    bmpFace.SetSize(w, h, kWhite);
-    if (w > 0 && h > 0) {
-      const Surface& picture = PictureFor({w, h});
-      Canvas(bmpFace).StretchBlt(0, 0, w, h, picture, 0, 0, picture.Width(), picture.Height());
-    }
+  // New bitmaps start white; the face is stretched again from the picture
+  // at every size, so no part of it is lost to an earlier, smaller window.
+  bmpFace.SetSize(w, h, kWhite);
+  if (w > 0 && h > 0) {
+    const Surface& picture = PictureFor({w, h});
+    Canvas(bmpFace).StretchBlt(0, 0, w, h, picture, 0, 0, picture.Width(), picture.Height());
   }
   bmpWork.SetSize(w, h, kWhite);
-  bmpTop.SetSize(w, h, kWhite);
-  if (w > 0 && h > 0) {
-    PlaceSecondHands();
-  } else {
-    for (std::vector<Run>& runs : secondStamps_) runs.clear();
-  }
   workHands_.reset();
-  topHands_.reset();
   placedAt_.reset();
 }
 
-// The watch's drawing order, leaving out the hands that cannot reach `clip`;
-// under the clip their pixels would all be dropped anyway. The second hand
-// is laid down from its stamp where it has one.
-void Frame::DrawHandsMeeting(Canvas& canvas, Surface& target, const HandShapes& shapes, uint16_t second,
-                             Rect clip) const {
-  if (!Intersect(Bounds(shapes.second), clip).Empty()) {
-    if (second < secondStamps_.size() && !secondStamps_[second].empty()) {
-      for (const Run& run : secondStamps_[second]) {
-        if (run.y < clip.top || run.y >= clip.bottom) continue;
-        const int32_t left = std::max(run.left, clip.left);
-        const int32_t right = std::min(run.right, clip.right);
-        if (left < right) std::fill(target.Row(run.y) + left, target.Row(run.y) + right, kBlack);
-      }
-    } else {
-      DrawSecondHand(canvas, shapes.second);
-    }
-  }
-  if (!Intersect(Bounds(shapes.minute), clip).Empty()) DrawMinuteHand(canvas, shapes.minute);
-  if (!Intersect(Bounds(shapes.hour, shapes.day), clip).Empty()) DrawHourHand(canvas, shapes.hour, shapes.day);
-}
-
-// Places the second hand at each of its 60 places for the new size, and
-// draws it there on bmpWork, which holds no frame between a size change and
-// the first tick, keeping what it painted. Every pixel of the hand is
-// black: a pixel inside the hand's bounds that was white before and is
-// black after is the hand's.
-void Frame::PlaceSecondHands() {
-  const Size size = bmpWork.GetSize();
-  Canvas canvas(bmpWork);
-  for (uint16_t s = 0; s < secondStamps_.size(); ++s) {
-    std::vector<Run>& runs = secondStamps_[s];
-    runs.clear();
-    const SecondHandShape& shape = secondHands_[s] = SecondHandPoints(s, size);
-    const Rect bounds = Intersect(Bounds(shape), bmpWork.Bounds());
-    if (bounds.Empty()) continue;
-    bmpWork.Fill(bounds, kWhite);
-    DrawSecondHand(canvas, shape);
-    for (int32_t y = bounds.top; y < bounds.bottom; ++y) {
-      const Pixel* row = bmpWork.Row(y);
-      for (int32_t x = bounds.left; x < bounds.right; ++x) {
-        if (row[x] != kBlack) continue;
-        const int32_t left = x;
-        while (x < bounds.right && row[x] == kBlack) ++x;
-        runs.push_back({y, left, x});
-      }
-    }
-  }
-}
-
-// The same shapes as AllHandPoints(time, size): placing a hand is pure, so
-// a shape placed once for this size serves again. The second hand's 60
-// places were all placed with the size.
+// The same shapes as AllHandPoints(time, size); only the second hand is
+// placed at every tick.
 HandShapes Frame::HandsAt(WallTime time) {
   const Size size = bmpWork.GetSize();
   if (!placedAt_ || placedAt_->hour != time.hour || placedAt_->minute != time.minute) {
@@ -205,58 +138,38 @@ HandShapes Frame::HandsAt(WallTime time) {
     placed_.day = DayHandPoints(time.hour, time.minute, size);
     placedAt_ = time;
   }
-  if (time.second < secondHands_.size()) {
-    placed_.second = secondHands_[time.second];
-  } else {
-    placed_.second = SecondHandPoints(time.second, size);
-  }
+  placed_.second = SecondHandPoints(time.second, size);
   return placed_;
 }
 
-Rect Frame::Tick(WallTime time) { return Compose(time, false); }
-
-Rect Frame::ComposeFull(WallTime time) { return Compose(time, true); }
-
-Rect Frame::Compose(WallTime time, bool full) {
+Rect Frame::Tick(WallTime time) {
   const Size size = bmpWork.GetSize();
   // Nothing to draw on; the hands are not even defined at width zero.
   if (size.width == 0 || size.height == 0) return {};
+  if (!workHands_) return ComposeFull(time);
   const HandShapes hands = HandsAt(time);
-  if (!full && topHands_ && *topHands_ == hands) return {};
-
-  if (full || (!workHands_ && !topHands_)) {
-    // A whole frame goes straight onto bmpTop: one copy of the face and the
-    // hands, and no third surface pulled through the cache. The host reads
-    // bmpTop only between calls, so it never sees the frame half drawn.
-    std::copy(bmpFace.Pixels().begin(), bmpFace.Pixels().end(), bmpTop.Pixels().begin());
-    Canvas top(bmpTop);
-    DrawHands(top, hands);
-    topHands_ = hands;
-    return bmpTop.Bounds();
-  }
-
+  // Put the face back wherever the old hands or the new ones may lie, and
+  // draw every hand again there, so overlapping hands keep their order.
+  const Rect damage = Intersect(ChangedBounds(*workHands_, hands), bmpWork.Bounds());
+  if (damage.Empty()) return {};
+  CopyRect(bmpFace, bmpWork, damage);
   Canvas canvas(bmpWork);
-  if (!workHands_) {
-    std::copy(bmpFace.Pixels().begin(), bmpFace.Pixels().end(), bmpWork.Pixels().begin());
-    DrawHands(canvas, hands);
-  } else {
-    // bmpWork holds the frame before the one on show: put the face back
-    // wherever that frame's hands or the new ones may lie, and draw every
-    // hand again there so overlapping hands keep their order.
-    const Rect restore = Intersect(ChangedBounds(*workHands_, hands), bmpWork.Bounds());
-    if (!restore.Empty()) {
-      CopyRect(bmpFace, bmpWork, restore);
-      canvas.SetClip(restore);
-      DrawHandsMeeting(canvas, bmpWork, hands, time.second, restore);
-      canvas.ClearClip();
-    }
-  }
-  const Rect damage =
-      topHands_ ? Intersect(ChangedBounds(*topHands_, hands), bmpTop.Bounds()) : bmpTop.Bounds();
-  std::swap(bmpWork, bmpTop);
-  workHands_ = topHands_;
-  topHands_ = hands;
+  DrawHandsMeeting(canvas, hands, damage);
+  workHands_ = hands;
   return damage;
+}
+
+Rect Frame::ComposeFull(WallTime time) {
+  const Size size = bmpWork.GetSize();
+  if (size.width == 0 || size.height == 0) return {};
+  const HandShapes hands = HandsAt(time);
+  // Row by row: one move of the whole surface takes the string-copy path,
+  // which crawls where both buffers start at the same offset in a page.
+  CopyRect(bmpFace, bmpWork, bmpWork.Bounds());
+  Canvas canvas(bmpWork);
+  DrawHands(canvas, hands);
+  workHands_ = hands;
+  return bmpWork.Bounds();
 }
 
 }  // namespace corvanel::render

@@ -143,7 +143,7 @@ class TickChecker {
       : ticked_(picture, largePicture), full_(picture, largePicture) {
     ticked_.FormCreate(size);
     full_.FormCreate(size);
-    shown_ = ticked_.Display();
+    shown_ = ticked_.Work();
   }
 
   void Resize(Size size) {
@@ -159,21 +159,21 @@ class TickChecker {
     const Rect damage = ticked_.Tick(time);
     if (damageOut) *damageOut = damage;
     full_.ComposeFull(time);
-    const Surface& now = ticked_.Display();
+    const Surface& now = ticked_.Work();
     const std::string stem = "frame-" + Name(time) + "-" + Name(now.GetSize());
-    if (!SamePixels(now, full_.Display()))
+    if (!SamePixels(now, full_.Work()))
       return testing::AssertionFailure() << "tick to " << Name(time) << " differs from the full composition:"
-                                         << WriteMismatch(stem, now, "ticked", full_.Display(), "full");
+                                         << WriteMismatch(stem, now, "ticked", full_.Work(), "full");
     // And the full composition is the face with the hands of this time
     // drawn on it, whatever the frame remembers of earlier times.
     if (checkDrawn && !now.Pixels().empty()) {
       drawn_ = full_.Face();
       Canvas canvas(drawn_);
       DrawHands(canvas, AllHandPoints(time, now.GetSize()));
-      if (!SamePixels(full_.Display(), drawn_))
+      if (!SamePixels(full_.Work(), drawn_))
         return testing::AssertionFailure() << "full composition at " << Name(time)
                                            << " differs from the face with the hands drawn on it:"
-                                           << WriteMismatch(stem, full_.Display(), "full", drawn_, "drawn");
+                                           << WriteMismatch(stem, full_.Work(), "full", drawn_, "drawn");
     }
     if (!damage.Empty() && Intersect(damage, now.Bounds()) != damage)
       return testing::AssertionFailure() << "damage " << Name(damage) << " reaches outside the frame";
@@ -192,9 +192,9 @@ class TickChecker {
   // A full composition on show; it damages the whole frame.
   testing::AssertionResult ComposeFull(WallTime time) {
     const Rect damage = ticked_.ComposeFull(time);
-    if (damage != ticked_.Display().Bounds())
+    if (damage != ticked_.Work().Bounds())
       return testing::AssertionFailure() << "full composition damaged only " << Name(damage);
-    shown_ = ticked_.Display();
+    shown_ = ticked_.Work();
     return testing::AssertionSuccess();
   }
 
@@ -245,7 +245,7 @@ TEST(FrameTest, TicksMatchTheFullFrameAcrossSizeChanges) {
 }
 
 // Each sequence starts right after a create, so its first tick is full and
-// the rest exercise the two-frames-back bookkeeping of the work surface.
+// the rest redraw only where the hands of the frame before moved.
 TEST(FrameTest, TicksMatchTheFullFrameAcrossJumps) {
   const Surface face = PatternFace(320, 320);
   struct Jump {
@@ -315,9 +315,9 @@ TEST(FrameTest, ResizeStretchesTheOriginalPictureAgain) {
     EXPECT_TRUE(SamePixels(frame.Face(), fresh.Face()))
         << WriteMismatch("resize-face-" + Name(size),
                          frame.Face(), "resized", fresh.Face(), "fresh");
-    EXPECT_TRUE(SamePixels(frame.Display(), fresh.Display()))
+    EXPECT_TRUE(SamePixels(frame.Work(), fresh.Work()))
         << WriteMismatch("resize-frame-" + Name(size),
-                         frame.Display(), "resized", fresh.Display(), "fresh");
+                         frame.Work(), "resized", fresh.Work(), "fresh");
   }
   // Back at the picture's size and at twice it, the face is each picture whole.
   frame.FormResize({320, 320});
@@ -350,7 +350,7 @@ TEST(FrameTest, TheLargerPictureIsMadeOnlyWhenASizeNeedsIt) {
   Frame given(face, face2x);
   given.FormCreate({480, 330});
   given.ComposeFull({10, 8, 37});
-  EXPECT_TRUE(SamePixels(frame.Display(), given.Display()));
+  EXPECT_TRUE(SamePixels(frame.Work(), given.Work()));
 
   Frame failing(face, [] { return Surface(); });
   failing.FormCreate({640, 640});
@@ -369,7 +369,7 @@ TEST(FrameTest, AZeroSideGivesAnEmptyFrameAndTheFaceComesBack) {
     frame.FormResize(empty);
     EXPECT_TRUE(frame.Tick({1, 2, 4}).Empty());
     EXPECT_TRUE(frame.ComposeFull({1, 2, 5}).Empty());
-    EXPECT_TRUE(frame.Display().Pixels().empty());
+    EXPECT_TRUE(frame.Work().Pixels().empty());
     EXPECT_TRUE(frame.Face().Pixels().empty());
     frame.FormResize({320, 320});
     EXPECT_EQ(frame.Tick({1, 2, 6}), (Rect{0, 0, 320, 320}));

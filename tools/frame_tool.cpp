@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   frame.ComposeFull(*time);
 
   std::string error;
-  if (!WriteFileAtomically(out, corvanel::render::EncodeBmp24(frame.Display()), error))
+  if (!WriteFileAtomically(out, corvanel::render::EncodeBmp24(frame.Work()), error))
     return Fail(out + ": " + error);
   return 0;
 }

@@ -13,11 +13,9 @@
 
 #include "app/qt/application.h"
 #include "app/qt/atspi_guard.h"
-#include "app/qt/platform_choice.h"
 #include "app/qt/session_signals.h"
-#include "app/qt/time_text.h"
+#include "app/qt/startup_settings.h"
 #include "app/qt/watch_window.h"
-#include "app/qt/x11_window.h"
 #include "assets/assets.h"
 #include "render/bmp.h"
 
@@ -36,38 +34,6 @@ QIcon CarriedIcon() {
   return icon;
 }
 
-// A tick uploads a few hundred pixels. Through X's shared memory each
-// upload waits for the server's completion event, two more wakeups a second
-// than a plain PutImage, and more CPU on both sides for so little.
-// Returns whether it set the variable, which the X connection reads once.
-bool PlainImageUpload() {
-  if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) return false;
-  return qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
-}
-
-// The clock takes no text, so it needs no input method; the default one
-// parses the locale's whole compose table at every start. Qt reads the
-// choice once, while the application is built; the user's own setting is
-// then given back for the browser the site opens in.
-class NoInputMethod {
- public:
-  NoInputMethod() : wasSet_(qEnvironmentVariableIsSet(kVariable)), was_(qgetenv(kVariable)) {
-    qputenv(kVariable, QByteArrayLiteral("none"));
-  }
-  void GiveBack() const {
-    if (wasSet_) {
-      qputenv(kVariable, was_);
-    } else {
-      qunsetenv(kVariable);
-    }
-  }
-
- private:
-  static constexpr const char* kVariable = "QT_IM_MODULE";
-  bool wasSet_;
-  QByteArray was_;
-};
-
 // The built-in face's bytes are read once, at start: the pages that held
 // them in memory go back to the system (the program file keeps them).
 void ReleasePages(std::span<const uint8_t> bytes) {
@@ -81,14 +47,9 @@ void ReleasePages(std::span<const uint8_t> bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool choseX11 = corvanel::qt::PreferX11();
-  const bool plainUpload = PlainImageUpload();
-  const NoInputMethod noInputMethod;
+  corvanel::qt::StartupSettings settings;
   corvanel::qt::Application application(argc, argv);
-  noInputMethod.GiveBack();
-  if (choseX11) corvanel::qt::ForgetPlatformChoice();
-  // The browser the site opens in inherits the environment: it keeps its own.
-  if (plainUpload) qunsetenv("QT_XCB_NO_MITSHM");
+  settings.GiveBack();
   corvanel::qt::AtSpiGuard atSpiGuard(&application);
 
   corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(corvanel::assets::FaceBmp());
@@ -105,14 +66,8 @@ int main(int argc, char** argv) {
     return std::move(large.image);
   };
   corvanel::qt::WatchWindow window(std::move(face.image), largeFace);
-  corvanel::qt::TimeText timeText(window);
   corvanel::qt::SessionSignals sessionSignals(window);
-  // The native window first, then its first picture as the background the
-  // server shows at the map.
-  window.winId();
-  const bool mapBackground = corvanel::qt::SetMapBackground(window);
-  window.AfterFirstFrame([&window, mapBackground] {
-    if (mapBackground) corvanel::qt::ClearMapBackground(window);
+  window.AfterFirstFrame([] {
     // Decoding every size of the icon takes longer than the rest of the
     // window's first frame: it comes once the watch is on the screen.
     QIcon icon = CarriedIcon();
@@ -123,6 +78,6 @@ int main(int argc, char** argv) {
     // ticks that allocate nothing.
     malloc_trim(0);
   });
-  window.show();
+  window.Show();
   return QApplication::exec();
 }

@@ -7,13 +7,6 @@
 #include <QWidget>
 
 namespace corvanel::qt {
-namespace {
-
-// Lands just after the minute turns, so the minute it reads is the new one
-// even when the timer fires a little early.
-constexpr int kAfterMinuteMs = 2;
-
-}  // namespace
 
 QString ToolTipText(const QDateTime& local, const QLocale& locale) {
   return locale.toString(local.date(), QLocale::LongFormat) + QLatin1Char(' ') +
@@ -52,13 +45,9 @@ QString AccessibleTimeDescription(const QDateTime& local, const QLocale& locale)
 }
 
 TimeText::TimeText(QWidget& window) : QObject(&window), window_(window) {
-  minute_.setSingleShot(true);
-  minute_.setTimerType(Qt::PreciseTimer);
-  connect(&minute_, &QTimer::timeout, this, [this] { Update(); });
   // Tooltip events that the watch area and the label leave alone travel up
   // to the window, where this filter sees them.
   window.installEventFilter(this);
-  Update();
 }
 
 bool TimeText::eventFilter(QObject* watched, QEvent* event) {
@@ -76,13 +65,6 @@ void TimeText::Update() {
   const QLocale locale = window_.locale();
   window_.setAccessibleName(AccessibleTimeName(now, locale));
   window_.setAccessibleDescription(AccessibleTimeDescription(now, locale));
-  ArmForNextMinute();
-}
-
-void TimeText::ArmForNextMinute() {
-  const QTime now = QTime::currentTime();
-  const int intoMinute = now.second() * 1000 + now.msec();
-  minute_.start(60'000 - intoMinute + kAfterMinuteMs);
 }
 
 }  // namespace corvanel::qt

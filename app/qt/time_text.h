@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class QWidget;
 
@@ -22,22 +21,20 @@ QString AccessibleTimeDescription(const QDateTime& local, const QLocale& locale)
 // The date and time for people who ask: a tooltip over the watch, and the
 // window's accessible name and description for screen readers. Nothing of
 // it costs a tick: the tooltip's text is made only when it is asked for, and
-// the accessible texts change once a minute, on a timer of their own.
+// the accessible texts change when the window logic says a minute turned.
 class TimeText final : public QObject {
  public:
-  // Sets the accessible texts at once, so they are there from the first
-  // frame; `window` must outlive this object.
+  // `window` must outlive this object.
   explicit TimeText(QWidget& window);
+
+  // The accessible texts say the minute now.
+  void Update();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Update();
-  void ArmForNextMinute();
-
   QWidget& window_;
-  QTimer minute_;
 };
 
 }  // namespace corvanel::qt

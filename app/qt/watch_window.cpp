@@ -1,12 +1,11 @@
 #include "app/qt/watch_window.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <utility>
 
-#include <QBackingStore>
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,25 +18,20 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "app/layout.h"
+#include "app/qt/application.h"
 #include "app/qt/gio_opener.h"
-#include "app/qt/x11_window.h"
 #include "link/site.h"
 #include "link/texts.h"
 
 namespace corvanel::qt {
 namespace {
 
-// The watch area at its largest, in logical pixels: the face picture's size.
-constexpr int kWatchSide = 320;
-// Label1's place: 8 from the left, its top 24 above the watch area's bottom
-// (296 in the 320-high design), anchored to the left and bottom edges.
-constexpr int kLabelLeft = 8;
-constexpr int kLabelAboveBottom = 24;
 // The original window's border: the font-size rule reads the outer width,
 // which was the client width plus this.
 constexpr int kOuterBorderWidth = 8;
-// A tick lands this long after the wall-clock second, so the second it reads
-// is the new one even when the timer fires a little early.
+// A tick lands this long past the wall-clock second: the tick lag goal on
+// Linux is p99 <= 10 ms, and the precise timer fires within a millisecond.
 constexpr int kAfterSecondMs = 2;
 
 // Under a fractional scale the toolkit asks the window manager for sizes in
@@ -68,6 +62,14 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A logical rectangle as the device pixels it covers: the left and top
+// round down, the right and bottom up.
+render::Rect DeviceCover(const QRect& r, qreal ratio) {
+  return {static_cast<int32_t>(std::floor(r.left() * ratio)), static_cast<int32_t>(std::floor(r.top() * ratio)),
+          static_cast<int32_t>(std::ceil((r.left() + r.width()) * ratio)),
+          static_cast<int32_t>(std::ceil((r.top() + r.height()) * ratio))};
+}
+
 // A device-pixel rectangle of the frame, as the logical rectangle that
 // covers it: the left and top round down, the right and bottom up.
 QRect LogicalCover(render::Rect r, qreal ratio) {
@@ -85,174 +87,81 @@ WatchView::WatchView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void WatchView::Show(const render::Surface& display, render::Rect damaged, qreal ratio) {
-  display_ = &display;
+void WatchView::SetFrame(const render::Surface& bmpWork, qreal ratio) {
+  frame_ = &bmpWork;
   ratio_ = ratio;
-  const QRect logical = LogicalCover(damaged, ratio);
-  if (!ShowDirect(logical)) update(logical);
-}
-
-// A tick changes a few hundred pixels. They go straight into the window's
-// backing store and out to the screen, skipping the toolkit's paint cycle:
-// no posted event and its wakeup, no painter, no walk over the widgets.
-// Only where the store is an opaque 32-bit image at the frame's own pixel
-// ratio and nothing of the toolkit's lies over the rectangle (the label);
-// anything else takes the painted path, which gives the same pixels.
-bool WatchView::ShowDirect(const QRect& logical) {
-  QWidget* top = window();
-  QBackingStore* store = top->backingStore();
-  QWindow* handle = top->windowHandle();
-  if (store == nullptr || handle == nullptr || !handle->isExposed() || !isVisible()) return false;
-  const auto fits = [this](const QPaintDevice* device) {
-    if (device == nullptr || device->devType() != QInternal::Image) return false;
-    const auto* image = static_cast<const QImage*>(device);
-    return (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied) &&
-           image->devicePixelRatio() == ratio_;
-  };
-  if (!fits(store->paintDevice())) return false;
-  for (const QObject* child : children()) {
-    const auto* widget = qobject_cast<const QWidget*>(child);
-    if (widget != nullptr && widget->isVisible() && widget->geometry().intersects(logical)) return false;
-  }
-  const QRect area = logical & rect();
-  if (area.isEmpty()) return true;
-  // Where the frame's origin lies in the store: the menu bar's height ends
-  // on a whole device pixel.
-  const QPoint origin = mapTo(top, QPoint(0, 0));
-  const QRect inTop(origin + area.topLeft(), area.size());
-  const QRegion region(inTop);
-  // Sent past the store, the pixels must still count as painted there and
-  // not yet sent, or an expose would show an older picture. The store's
-  // record of that only grows with every rectangle added, tick after tick;
-  // the whole watch area, the same single rectangle each time, costs it
-  // nothing to add again. A store with alpha clears what it is told will be
-  // painted, so there only the tick's own rectangle is named.
-  WindowUpload* upload = UploadFor(*top);
-  const bool wholeArea = upload != nullptr && !upload->HasAlpha();
-  store->beginPaint(wholeArea ? QRegion(QRect(origin, size())) : region);
-  QPaintDevice* device = store->paintDevice();
-  const bool painted = fits(device);
-  QRect sent;
-  if (painted) {
-    auto* image = static_cast<QImage*>(device);
-    // The device pixels under the logical rectangle, within the frame and
-    // the store; written opaque, as the painted path leaves them.
-    const int left = static_cast<int>(std::floor(area.left() * ratio_));
-    const int upper = static_cast<int>(std::floor(area.top() * ratio_));
-    const int dx = static_cast<int>(std::lround(origin.x() * ratio_));
-    const int dy = static_cast<int>(std::lround(origin.y() * ratio_));
-    const int right = std::min({static_cast<int>(std::ceil((area.left() + area.width()) * ratio_)),
-                                display_->Width(), image->width() - dx});
-    const int bottom = std::min({static_cast<int>(std::ceil((area.top() + area.height()) * ratio_)),
-                                 display_->Height(), image->height() - dy});
-    for (int y = upper; y < bottom; ++y) {
-      const render::Pixel* from = display_->Row(y);
-      auto* to = reinterpret_cast<QRgb*>(image->scanLine(y + dy)) + dx;
-      for (int x = left; x < right; ++x) to[x] = from[x] | 0xff000000u;
-    }
-    sent = QRect(left + dx, upper + dy, right - left, bottom - upper);
-  }
-  store->endPaint();
-  if (!painted) return false;
-  // On X11 the rectangle goes to the window in one request. The store
-  // still counts it as painted and not yet sent, so an expose of the window
-  // sends it again from the store: both stay the frame on show.
-  if (upload != nullptr) {
-    upload->Put(*static_cast<QImage*>(device), sent);
-  } else {
-    store->flush(region, handle);
-  }
-  return true;
-}
-
-const QImage& WatchView::ImageFor(const render::Surface& display) {
-  const auto* bits = reinterpret_cast<const uchar*>(display.Row(0));
-  for (const QImage& image : images_)
-    if (image.constBits() == bits && image.width() == display.Width() && image.height() == display.Height() &&
-        image.devicePixelRatio() == ratio_)
-      return image;
-  QImage& image = images_[nextImage_];
-  nextImage_ = (nextImage_ + 1) % images_.size();
-  // Wraps the frame's memory: 0x00RRGGBB words are RGB32 as they are.
-  image = QImage(bits, display.Width(), display.Height(), display.Width() * 4, QImage::Format_RGB32);
-  image.setDevicePixelRatio(ratio_);
-  return image;
 }
 
 void WatchView::paintEvent(QPaintEvent* event) {
-  if (display_ == nullptr || display_->Width() == 0 || display_->Height() == 0) return;
-  const QImage& image = ImageFor(*display_);
-  QPainter painter(this);
-  // The frame's top byte is 0, where Qt's RGB32 expects 0xff. An opaque
-  // backing store (X11) ignores it; one with alpha (Wayland's) copies it,
-  // and the compositor would show the watch as transparent. There the
-  // frame is added to opaque black instead: alpha 0xff, colours unchanged.
-  const QPaintDevice* target = painter.paintEngine()->paintDevice();
-  if (target != nullptr && target->devType() == QInternal::Image &&
-      static_cast<const QImage*>(target)->hasAlphaChannel()) {
-    for (const QRect& r : event->region()) painter.fillRect(r, Qt::black);
-    painter.setCompositionMode(QPainter::CompositionMode_Plus);
-  }
-  for (const QRect& r : event->region()) {
-    if (ratio_ == 1.0) {
-      painter.drawImage(r.topLeft(), image, r);
-    } else {
-      const QRectF source(r.x() * ratio_, r.y() * ratio_, r.width() * ratio_, r.height() * ratio_);
-      painter.drawImage(QRectF(r), image, source);
+  if (frame_ != nullptr && !frame_->Pixels().empty()) {
+    const auto* bits = reinterpret_cast<const uchar*>(frame_->Pixels().data());
+    if (image_.constBits() != bits || image_.width() != frame_->Width() || image_.height() != frame_->Height() ||
+        image_.devicePixelRatio() != ratio_) {
+      image_ = QImage(bits, frame_->Width(), frame_->Height(), frame_->Width() * 4, QImage::Format_RGB32);
+      image_.setDevicePixelRatio(ratio_);
+    }
+    const qreal ratio = ratio_;
+    QPainter painter(this);
+    // The frame's top byte is 0, where Qt's RGB32 expects 0xff. An opaque
+    // backing store (X11) ignores it; one with alpha (Wayland's) copies it,
+    // and the compositor would show the watch as transparent. There the
+    // frame is added to opaque black instead: alpha 0xff, colours unchanged.
+    const QPaintDevice* target = painter.paintEngine()->paintDevice();
+    if (target != nullptr && target->devType() == QInternal::Image &&
+        static_cast<const QImage*>(target)->hasAlphaChannel()) {
+      for (const QRect& r : event->region()) painter.fillRect(r, Qt::black);
+      painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    }
+    for (const QRect& r : event->region()) {
+      if (ratio == 1.0) {
+        painter.drawImage(r.topLeft(), image_, r);
+      } else {
+        const QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+        painter.drawImage(QRectF(r), image_, source);
+      }
     }
   }
   // Once this event is over: the toolkit sends the painted area out at its end.
   if (afterPaint_) QTimer::singleShot(0, this, std::exchange(afterPaint_, nullptr));
 }
 
-WindowUpload* WatchView::UploadFor(QWidget& top) {
-  if (uploadTried_ != top.internalWinId()) {
-    uploadTried_ = top.internalWinId();
-    upload_ = WindowUpload::For(top);
-  }
-  return upload_.get();
-}
-
-LinkLabel::LinkLabel(const QString& text, QWidget* parent, std::function<void()> clicked)
-    : QLabel(text, parent), clicked_(std::move(clicked)) {
+LinkLabel::LinkLabel(const QString& text, QWidget* parent, app::TfWatch& watch) : QLabel(text, parent), watch_(watch) {
   setTextFormat(Qt::PlainText);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, Qt::white);
   setPalette(palette);
-  // Arial's metrics: Liberation Sans was drawn to them. Bold, underlined,
-  // 16 pixels high until the first resize sets the size in points.
+  // Arial's metrics: Liberation Sans was drawn to them. Bold, underlined;
+  // the window logic gives the size.
   QFont font;
   font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
   font.setBold(true);
   font.setUnderline(true);
-  font.setPixelSize(16);
   setFont(font);
 }
 
-// A click, as a button counts it: pressed and released over the label.
 void LinkLabel::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->button() == Qt::LeftButton;
   event->accept();
+  if (event->button() == Qt::LeftButton) {
+    watch_.LabelButtonDown(true);
+  } else {
+    watch_.LabelButtonCancelled();
+  }
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-  pressed_ = false;
   event->accept();
-  if (click) clicked_();
+  if (event->button() == Qt::LeftButton && watch_.LabelButtonUp(rect().contains(event->position().toPoint())))
+    watch_.Label1Click();
 }
 
 WatchWindow::WatchWindow(render::Surface facePicture, render::Frame::PictureSource largePicture)
-    : watch_(*this, std::move(facePicture), std::move(largePicture)),
+    : watch_(*this, kAfterSecondMs, std::move(facePicture), std::move(largePicture)),
       menuBar_(new QMenuBar(this)),
       view_(new WatchView(this)),
-      label_(new LinkLabel(QString::fromUtf8(link::kSiteLabel), view_, [this] { watch_.Label1Click(); })) {
-  if (const char* path = std::getenv("CORVANEL_TEST_REPORT"); path != nullptr && *path != '\0') {
-    report_ = std::fopen(path, "we");
-    if (report_ != nullptr) std::setvbuf(report_, nullptr, _IOLBF, 0);
-  }
+      label_(new LinkLabel(QString::fromUtf8(link::kSiteLabel), view_, watch_)),
+      timeText_(new TimeText(*this)) {
   setWindowTitle(QString::fromUtf8(link::kAppTitle));
 
   // The menu stays in the window, where the layout expects it (the
@@ -266,11 +175,7 @@ WatchWindow::WatchWindow(render::Surface facePicture, render::Frame::PictureSour
 
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
-  // Re-armed before the tick runs, so a tick that throws does not stop the clock.
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    ArmTimer();
-    watch_.Timer1Timer();
-  });
+  connect(&timer_, &QTimer::timeout, this, [this] { watch_.Timer1Timer(); });
 
   // Opens at its largest and can only be made smaller: the watch area is
   // never larger than the face picture.
@@ -279,24 +184,29 @@ WatchWindow::WatchWindow(render::Surface facePicture, render::Frame::PictureSour
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   move(screen.center() - rect().center());
 
-  // The first frame is composed before the window is first shown, so it
-  // never opens blank.
-  ratio_ = devicePixelRatio();
-  const QSize device = DeviceSize(Layout());
-  watch_.FormCreate({device.width(), device.height()});
+  watch_.FormCreate(Layout());
   created_ = true;
-  PlaceLabel();
-
-  // The tick runs from the start, as the platform's timer is enabled by
-  // default; activations only make sure of it.
-  SetTimerEnabled(true);
 }
 
-WatchWindow::~WatchWindow() {
-  if (report_ != nullptr) std::fclose(report_);
+WatchWindow::~WatchWindow() = default;
+
+void WatchWindow::Show() {
+  // The native window first, then its first picture as the background the
+  // server shows at the map.
+  winId();
+  fastPath_ = X11FastPath::For(*this);
+  if (fastPath_) fastPath_->SetMapBackground();
+  view_->AfterNextPaint([this] { FirstPaint(); });
+  shown_ = true;
+  show();
 }
 
-render::WallTime WatchWindow::Now() {
+void WatchWindow::FirstPaint() {
+  if (fastPath_) fastPath_->ClearMapBackground();
+  if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
+}
+
+app::ClockReading WatchWindow::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   // Re-reads the zone, so a change of time zone or of the system's zone
@@ -304,40 +214,48 @@ render::WallTime WatchWindow::Now() {
   tzset();
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  lastReading_ = {static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
-                  static_cast<uint16_t>(local.tm_sec)};
-  if (report_ != nullptr)
-    std::fprintf(report_, "now %02d:%02d:%02d.%03ld\n", local.tm_hour, local.tm_min, local.tm_sec,
-                 now.tv_nsec / 1'000'000);
-  return lastReading_;
+  return {{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
+           static_cast<uint16_t>(local.tm_sec)},
+          static_cast<uint16_t>(now.tv_nsec / 1'000'000)};
 }
 
-void WatchWindow::ShowFrame(const render::Surface& display, render::Rect damaged) {
-  view_->Show(display, damaged, ratio_);
+void WatchWindow::ArmTimer(int delayMs) { timer_.start(delayMs); }
+
+void WatchWindow::StopTimer() { timer_.stop(); }
+
+// One copy into the backing store: straight there on X11, past the paint
+// cycle, unless the label lies over it; the toolkit paints it otherwise.
+void WatchWindow::Present(const render::Surface& bmpWork, render::Rect damaged) {
+  view_->SetFrame(bmpWork, ratio_);
+  const bool underLabel = !render::Intersect(labelInFrame_, damaged).Empty();
+  if (fastPath_ && !underLabel && fastPath_->Present(bmpWork, damaged, view_->geometry())) return;
+  view_->update(LogicalCover(damaged, ratio_));
 }
 
-void WatchWindow::SetLabelVisible(bool visible) {
-  label_->setVisible(visible);
-  Report();
-}
-
-void WatchWindow::SetLabelFontSize(int points) {
-  if (points == fontPoints_) return;
-  fontPoints_ = points;
-  QFont font = label_->font();
-  font.setPointSize(points);
-  label_->setFont(font);
-  label_->adjustSize();
-  PlaceLabel();
-}
-
-void WatchWindow::SetTimerEnabled(bool enabled) {
-  if (!enabled) {
-    timer_.stop();
-  } else if (!timer_.isActive()) {
-    ArmTimer();
+void WatchWindow::ShowLabel(const app::LabelState& state) {
+  if (state.points != fontPoints_) {
+    fontPoints_ = state.points;
+    QFont font = label_->font();
+    font.setPointSize(state.points);
+    label_->setFont(font);
+    label_->adjustSize();
   }
+  label_->move(state.topLeft.x, state.topLeft.y);
+  label_->setVisible(state.visible);
+  NoteLabel();
 }
+
+void WatchWindow::NoteLabel() {
+  labelInFrame_ = label_->isHidden() ? render::Rect{} : DeviceCover(label_->geometry(), ratio_);
+}
+
+app::ShownLabel WatchWindow::LabelShown() {
+  const QRect g = label_->geometry();
+  return {{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()},
+          QFontInfo(label_->font()).family().toStdString()};
+}
+
+void WatchWindow::ShowTimeTexts() { timeText_->Update(); }
 
 void WatchWindow::ShowAbout(std::string_view text) {
   // No parent: the box is centred on the screen, not on the window.
@@ -353,14 +271,14 @@ void WatchWindow::ShowMessage(std::string_view text) {
   box.exec();
 }
 
+void WatchWindow::ShowError(std::string_view text) { ShowErrorBox(text); }
+
 bool WatchWindow::Open(std::string_view url) { return OpenWithDefaultHandler(url); }
 
 bool WatchWindow::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::WindowActivate:
       CentreOnce();
-      // The reading FormActivate takes comes next in the report.
-      if (report_ != nullptr) std::fputs("activate\n", report_);
       watch_.FormActivate();
       break;
     case QEvent::Move:
@@ -372,6 +290,8 @@ bool WatchWindow::event(QEvent* event) {
         screenWatched_ = window;
         connect(window, &QWindow::screenChanged, this, [this] { FollowScreen(); });
       }
+      // A new native window takes a fast path of its own.
+      if (shown_) fastPath_ = X11FastPath::For(*this);
       break;
     default:
       break;
@@ -381,7 +301,7 @@ bool WatchWindow::event(QEvent* event) {
 
 void WatchWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  Layout();
+  Relayout();
 }
 
 void WatchWindow::closeEvent(QCloseEvent* event) {
@@ -389,21 +309,13 @@ void WatchWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void WatchWindow::ArmTimer() {
-  // Like a wall clock's own escapement: wait for the next whole second of
-  // the real time, not a fixed period that drifts and snaps to the
-  // toolkit's coarse timer grid.
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const int ms = static_cast<int>(now.tv_nsec / 1'000'000);
-  timer_.start(1000 - ms + kAfterSecondMs);
-}
-
 int WatchWindow::MenuHeight(int width) const {
-  return MenuHeightOnWholePixel(menuBar_->heightForWidth(width), kWatchSide, devicePixelRatio());
+  return MenuHeightOnWholePixel(menuBar_->heightForWidth(width), app::kDesignSide, devicePixelRatio());
 }
 
-QSize WatchWindow::LargestSize() const { return QSize(kWatchSide, MenuHeight(kWatchSide) + kWatchSide); }
+QSize WatchWindow::LargestSize() const {
+  return QSize(app::kDesignSide, MenuHeight(app::kDesignSide) + app::kDesignSide);
+}
 
 void WatchWindow::FollowScreen() {
   // A window at its largest stays so: its watch area is the face picture's
@@ -413,32 +325,27 @@ void WatchWindow::FollowScreen() {
   if (largest && size() != maximumSize()) {
     resize(maximumSize());
   } else {
-    Layout();
+    Relayout();
   }
 }
 
-QSize WatchWindow::Layout() {
+app::WindowMetrics WatchWindow::Layout() {
   const int menuHeight = std::min(height(), MenuHeight(width()));
   menuBar_->setGeometry(0, 0, width(), menuHeight);
   const QSize watchSize(width(), height() - menuHeight);
   view_->setGeometry(0, menuHeight, watchSize.width(), watchSize.height());
-  if (created_) {
-    ratio_ = devicePixelRatio();
-    const QSize device = DeviceSize(watchSize);
-    watch_.FormResize({device.width(), device.height()}, watchSize.width() + kOuterBorderWidth);
-    PlaceLabel();
-  }
-  return watchSize;
+  ratio_ = devicePixelRatio();
+  const render::Size device{static_cast<int32_t>(std::ceil(watchSize.width() * ratio_)),
+                            static_cast<int32_t>(std::ceil(watchSize.height() * ratio_))};
+  return {device, watchSize.height(), app::kDesignDpi, watchSize.width() + kOuterBorderWidth};
 }
 
-QSize WatchWindow::DeviceSize(QSize logical) const {
-  return QSize(static_cast<int>(std::ceil(logical.width() * ratio_)),
-               static_cast<int>(std::ceil(logical.height() * ratio_)));
-}
-
-void WatchWindow::PlaceLabel() {
-  label_->move(kLabelLeft, view_->height() - kLabelAboveBottom);
-  Report();
+void WatchWindow::Relayout() {
+  const app::WindowMetrics metrics = Layout();
+  if (!created_) return;
+  watch_.FormResize(metrics);
+  // The pixel ratio may have changed with the screen, the label's place not.
+  NoteLabel();
 }
 
 void WatchWindow::CentreOnce() {
@@ -451,17 +358,6 @@ void WatchWindow::CentreOnce() {
   QRect centred = frame;
   centred.moveCenter(QGuiApplication::primaryScreen()->geometry().center());
   if (centred.topLeft() != frame.topLeft()) move(centred.topLeft());
-}
-
-void WatchWindow::Report() {
-  if (report_ == nullptr) return;
-  const QRect g = label_->geometry();
-  // The family the font resolves to, once the label has its size in points:
-  // resolving the provisional font of the first layout would load a font the
-  // window never shows, and slow the start the tests time.
-  const QString family = fontPoints_ > 0 ? QFontInfo(label_->font()).family() : QString();
-  std::fprintf(report_, "label visible=%d x=%d y=%d w=%d h=%d points=%d family=%s\n", label_->isHidden() ? 0 : 1,
-               g.x(), g.y(), g.width(), g.height(), label_->font().pointSize(), family.toUtf8().constData());
 }
 
 }  // namespace corvanel::qt

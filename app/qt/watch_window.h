@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -11,6 +9,7 @@
 #include <QWidget>
 
 #include "app/host.h"
+#include "app/qt/time_text.h"
 #include "app/qt/x11_window.h"
 #include "app/watch.h"
 
@@ -19,15 +18,15 @@ class QWindow;
 
 namespace corvanel::qt {
 
-// The watch area: shows the composed frame one device pixel per frame pixel
-// and repaints only what a tick damaged. It never erases: every pixel it
-// owns comes from the frame.
+// The watch area: paints bmpWork one device pixel per frame pixel, where the
+// toolkit asks. It never erases: every pixel it owns comes from the frame.
 class WatchView final : public QWidget {
  public:
   explicit WatchView(QWidget* parent);
 
-  // `display` stays valid until the next call; `damaged` is in its pixels.
-  void Show(const render::Surface& display, render::Rect damaged, qreal ratio);
+  // `bmpWork` outlives the view and is the frame on show; its pixels may
+  // move with a size change, so each paint looks at them anew.
+  void SetFrame(const render::Surface& bmpWork, qreal ratio);
   // `then` runs once, after the next paint of the area has reached the screen.
   void AfterNextPaint(std::function<void()> then) { afterPaint_ = std::move(then); }
 
@@ -35,58 +34,50 @@ class WatchView final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  const QImage& ImageFor(const render::Surface& display);
-  bool ShowDirect(const QRect& logical);
-  // The X11 upload for the top-level window `top`, made anew when it has a
-  // new native window; null where there is none.
-  WindowUpload* UploadFor(QWidget& top);
-
-  const render::Surface* display_ = nullptr;
+  const render::Surface* frame_ = nullptr;
   qreal ratio_ = 1.0;
-  // The frame engine hands over one of two buffers in turn; an image header
-  // for each is kept, so a repaint wraps the pixels without copying them
-  // and without building a new header.
-  std::array<QImage, 2> images_;
-  size_t nextImage_ = 0;
+  // bmpWork's memory as an image: 0x00RRGGBB words are RGB32 as they are.
+  QImage image_;
   std::function<void()> afterPaint_;
-  std::unique_ptr<WindowUpload> upload_;
-  WId uploadTried_ = 0;
 };
 
-// Label1: the site's address over the face; a click opens the site.
+// Label1: the site's address over the face; its clicks go to `watch`.
 class LinkLabel final : public QLabel {
  public:
-  LinkLabel(const QString& text, QWidget* parent, std::function<void()> clicked);
+  LinkLabel(const QString& text, QWidget* parent, app::TfWatch& watch);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  std::function<void()> clicked_;
-  bool pressed_ = false;
+  app::TfWatch& watch_;
 };
 
-// fWatch: the main window. Its events run TfWatch's handlers, and it does
-// for TfWatch what a desktop must.
+// fWatch: the main window, the presenter TfWatch runs over on Linux.
 class WatchWindow final : public QWidget, public app::WatchHost {
  public:
   // `largePicture` makes the face at twice the size, for a screen that needs it.
   WatchWindow(render::Surface facePicture, render::Frame::PictureSource largePicture);
   ~WatchWindow() override;
 
+  // Shows the window, its first frame on the screen from the map on.
+  void Show();
+  // `then` runs once, when the first frame the window paints is on the screen.
+  void AfterFirstFrame(std::function<void()> then) { afterFirstFrame_ = std::move(then); }
+
   // WatchHost
-  render::WallTime Now() override;
-  void ShowFrame(const render::Surface& display, render::Rect damaged) override;
-  void SetLabelVisible(bool visible) override;
-  void SetLabelFontSize(int points) override;
-  void SetTimerEnabled(bool enabled) override;
+  app::ClockReading Now() override;
+  void ArmTimer(int delayMs) override;
+  void StopTimer() override;
+  void Present(const render::Surface& bmpWork, render::Rect damaged) override;
+  void ShowLabel(const app::LabelState& label) override;
+  app::ShownLabel LabelShown() override;
+  void ShowTimeTexts() override;
   void ShowAbout(std::string_view text) override;
   void ShowMessage(std::string_view text) override;
+  void ShowError(std::string_view text) override;
   bool Open(std::string_view url) override;
-
-  // `then` runs once, when the first frame the window paints is on the screen.
-  void AfterFirstFrame(std::function<void()> then) { view_->AfterNextPaint(std::move(then)); }
 
  protected:
   bool event(QEvent* event) override;
@@ -94,34 +85,36 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void ArmTimer();
   // The menu bar's height over a window `width` wide, ending on a whole
   // device pixel; the window at its largest; both at the current ratio.
   int MenuHeight(int width) const;
   QSize LargestSize() const;
   // After a move to a screen of another pixel ratio.
   void FollowScreen();
-  // Places the menu bar and the watch area; returns the watch area's size.
-  QSize Layout();
-  QSize DeviceSize(QSize logical) const;
-  void PlaceLabel();
+  // Places the menu bar and the watch area; returns what FormResize needs.
+  app::WindowMetrics Layout();
+  void Relayout();
+  void NoteLabel();
+  void FirstPaint();
   void CentreOnce();
-  void Report();
 
   app::TfWatch watch_;
   QMenuBar* menuBar_;
   WatchView* view_;
   LinkLabel* label_;
+  TimeText* timeText_;
   QTimer timer_;
   qreal ratio_ = 1.0;
   int fontPoints_ = 0;
+  // Label1 in device pixels of the frame, where a tick must leave the
+  // toolkit to paint; empty while it is hidden.
+  render::Rect labelInFrame_;
   bool created_ = false;  // FormCreate has run; size changes go to FormResize
   bool centred_ = false;
+  bool shown_ = false;
   QWindow* screenWatched_ = nullptr;
-  render::WallTime lastReading_;
-  // Only when CORVANEL_TEST_REPORT names a file: the tests read the label's
-  // geometry and each clock reading from it.
-  std::FILE* report_ = nullptr;
+  std::unique_ptr<X11FastPath> fastPath_;
+  std::function<void()> afterFirstFrame_;
 };
 
 }  // namespace corvanel::qt

@@ -1,17 +1,19 @@
 #include "app/qt/x11_window.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include <xcb/xcb.h>
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QRect>
+#include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 namespace corvanel::qt {
 namespace {
@@ -31,105 +33,135 @@ bool WordsOf32Bits(xcb_connection_t* connection, uint8_t depth) {
   return false;
 }
 
-// The depth of `window` when its pixels are 32-bit words the way a 32-bit
-// QImage holds them; 0 otherwise.
-uint8_t DepthOf32BitWords(xcb_connection_t* connection, xcb_window_t window) {
-  xcb_get_geometry_reply_t* geometry =
-      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-  if (geometry == nullptr) return 0;
-  const uint8_t depth = geometry->depth;
-  std::free(geometry);
-  return (depth == 24 || depth == 32) && WordsOf32Bits(connection, depth) ? depth : 0;
-}
-
 // The largest PutImage payload the server takes, in 4-byte words: its
 // request limit less the request's header.
 uint32_t PutImageWords(xcb_connection_t* connection) {
   return std::max<uint32_t>(xcb_get_maximum_request_length(connection), 64) - 6;
 }
 
-// Sends the part `r` of `image` (32-bit words, `r` inside it) to `drawable`
-// at the same place, whole rows at a time, as many as one request may carry;
-// `band` holds the rows end to end.
-void PutRows(xcb_connection_t* connection, xcb_drawable_t drawable, xcb_gcontext_t gc, uint8_t depth,
-             uint32_t maxWords, const QImage& image, const QRect& r, std::vector<uint32_t>& band) {
-  const auto width = static_cast<size_t>(r.width());
-  const int rowsPerRequest = static_cast<int>(std::max<size_t>(1, maxWords / width));
+// The rows of a narrower rectangle go to the server through a band of at
+// most this many words: the server copies only the rectangle's columns,
+// where whole rows cost it a millisecond a minute more.
+constexpr uint32_t kBandWords = 16384;
+
+// Sends the part `r` of `image` to `drawable` at the same place, as many
+// rows as one request may carry: whole rows straight from the image's
+// memory, the columns of a narrower rectangle through `band`.
+void PutRect(xcb_connection_t* connection, xcb_drawable_t drawable, xcb_gcontext_t gc, uint8_t depth,
+             uint32_t maxWords, const QImage& image, const QRect& r, uint32_t* band) {
+  const auto width = static_cast<uint32_t>(r.width());
+  const bool wholeRows = r.width() == image.width();
+  const uint32_t words = wholeRows ? maxWords : std::min(maxWords, kBandWords);
+  const int rowsPerRequest = static_cast<int>(std::max<uint32_t>(1, words / width));
   for (int top = r.top(); top <= r.bottom(); top += rowsPerRequest) {
     const int rows = std::min(rowsPerRequest, r.bottom() + 1 - top);
-    band.resize(width * static_cast<size_t>(rows));
-    for (int y = 0; y < rows; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(top + y)) + r.left();
-      std::copy(row, row + width, band.begin() + static_cast<std::ptrdiff_t>(width * static_cast<size_t>(y)));
+    const uint8_t* data = image.constScanLine(top);
+    if (!wholeRows) {
+      for (int y = 0; y < rows; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(top + y)) + r.left();
+        std::copy(row, row + width, band + static_cast<size_t>(width) * static_cast<size_t>(y));
+      }
+      data = reinterpret_cast<const uint8_t*>(band);
     }
-    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<uint16_t>(r.width()),
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<uint16_t>(width),
                   static_cast<uint16_t>(rows), static_cast<int16_t>(r.left()), static_cast<int16_t>(top), 0, depth,
-                  static_cast<uint32_t>(band.size() * 4), reinterpret_cast<const uint8_t*>(band.data()));
+                  width * 4 * static_cast<uint32_t>(rows), data);
   }
+}
+
+// A 32-bit picture whose rows follow each other with no padding.
+bool PlainWords(const QImage& image) {
+  return (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied) &&
+         image.bytesPerLine() == image.width() * 4 && image.width() <= UINT16_MAX && image.height() <= UINT16_MAX;
 }
 
 }  // namespace
 
-std::unique_ptr<WindowUpload> WindowUpload::For(QWidget& window) {
+std::unique_ptr<X11FastPath> X11FastPath::For(QWidget& window) {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return nullptr;
   const auto id = static_cast<xcb_window_t>(window.winId());
-  const uint8_t depth = DepthOf32BitWords(connection, id);
-  if (depth == 0) return nullptr;
-  return std::unique_ptr<WindowUpload>(new WindowUpload(connection, id, depth));
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+  if (geometry == nullptr) return nullptr;
+  const uint8_t depth = geometry->depth;
+  std::free(geometry);
+  if (depth != 24 || !WordsOf32Bits(connection, depth)) return nullptr;
+  return std::unique_ptr<X11FastPath>(new X11FastPath(window, connection, id, depth));
 }
 
-WindowUpload::WindowUpload(void* connection, uint32_t window, uint8_t depth)
-    : connection_(connection), window_(window), depth_(depth) {
+X11FastPath::X11FastPath(QWidget& window, void* connection, uint32_t id, uint8_t depth)
+    : window_(window), connection_(connection), id_(id), depth_(depth), band_(new uint32_t[kBandWords]) {
   auto* c = static_cast<xcb_connection_t*>(connection_);
   gc_ = xcb_generate_id(c);
-  xcb_create_gc(c, gc_, window_, 0, nullptr);
+  xcb_create_gc(c, gc_, id_, 0, nullptr);
   maxWords_ = PutImageWords(c);
 }
 
-WindowUpload::~WindowUpload() { xcb_free_gc(static_cast<xcb_connection_t*>(connection_), gc_); }
+X11FastPath::~X11FastPath() { xcb_free_gc(static_cast<xcb_connection_t*>(connection_), gc_); }
 
-void WindowUpload::Put(const QImage& image, const QRect& rect) {
-  const QRect r = rect & image.rect();
-  if (r.isEmpty() || r.width() > UINT16_MAX || r.height() > UINT16_MAX) return;
+void X11FastPath::SetMapBackground() {
   auto* c = static_cast<xcb_connection_t*>(connection_);
-  PutRows(c, window_, gc_, depth_, maxWords_, image, r, band_);
+  const QImage picture = window_.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (picture.isNull() || !PlainWords(picture)) return;
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  xcb_create_pixmap(c, depth_, pixmap, id_, static_cast<uint16_t>(picture.width()),
+                    static_cast<uint16_t>(picture.height()));
+  PutRect(c, pixmap, gc_, depth_, maxWords_, picture, picture.rect(), band_.get());
+  const uint32_t background = pixmap;
+  xcb_change_window_attributes(c, id_, XCB_CW_BACK_PIXMAP, &background);
+  // The window holds the pixmap as long as it is its background.
+  xcb_free_pixmap(c, pixmap);
+  xcb_flush(c);
+  background_ = true;
+}
+
+void X11FastPath::ClearMapBackground() {
+  if (!background_) return;
+  background_ = false;
+  auto* c = static_cast<xcb_connection_t*>(connection_);
+  const uint32_t none = XCB_BACK_PIXMAP_NONE;
+  xcb_change_window_attributes(c, id_, XCB_CW_BACK_PIXMAP, &none);
   xcb_flush(c);
 }
 
-bool SetMapBackground(QWidget& window) {
-  xcb_connection_t* connection = Connection();
-  if (connection == nullptr) return false;
-  const auto id = static_cast<xcb_window_t>(window.winId());
-  const uint8_t depth = DepthOf32BitWords(connection, id);
-  if (depth == 0) return false;
-
-  // Opaque words: a 32-bit (translucent-capable) window shows them as they
-  // are, a 24-bit one ignores the top byte.
-  const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (picture.isNull() || picture.width() > UINT16_MAX || picture.height() > UINT16_MAX) return false;
-  const xcb_pixmap_t pixmap = xcb_generate_id(connection);
-  xcb_create_pixmap(connection, depth, pixmap, id, static_cast<uint16_t>(picture.width()),
-                    static_cast<uint16_t>(picture.height()));
-  const xcb_gcontext_t gc = xcb_generate_id(connection);
-  xcb_create_gc(connection, gc, pixmap, 0, nullptr);
-  std::vector<uint32_t> band;
-  PutRows(connection, pixmap, gc, depth, PutImageWords(connection), picture, picture.rect(), band);
-  const uint32_t background = pixmap;
-  xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXMAP, &background);
-  // The window holds the pixmap as long as it is its background.
-  xcb_free_gc(connection, gc);
-  xcb_free_pixmap(connection, pixmap);
-  xcb_flush(connection);
+bool X11FastPath::Present(const render::Surface& frame, render::Rect damaged, const QRect& area) {
+  QBackingStore* store = window_.backingStore();
+  QWindow* handle = window_.windowHandle();
+  if (store == nullptr || handle == nullptr || !handle->isExposed()) return false;
+  const qreal ratio = window_.devicePixelRatio();
+  const auto fits = [ratio](const QPaintDevice* device) {
+    return device != nullptr && device->devType() == QInternal::Image &&
+           PlainWords(*static_cast<const QImage*>(device)) &&
+           static_cast<const QImage*>(device)->devicePixelRatio() == ratio;
+  };
+  if (!fits(store->paintDevice())) return false;
+  // The store stays the frame on show: it counts the watch area as painted
+  // and not yet sent, so an expose sends it from there again. The same
+  // single rectangle each tick costs its record of that nothing to add.
+  const QPoint origin(static_cast<int>(std::lround(area.x() * ratio)), static_cast<int>(std::lround(area.y() * ratio)));
+  store->beginPaint(QRegion(area));
+  auto* image = static_cast<QImage*>(store->paintDevice());
+  const bool painted = fits(image);
+  const render::Rect r = render::Intersect(
+      damaged, {0, 0, std::min(frame.Width(), image->width() - origin.x()),
+                std::min(frame.Height(), image->height() - origin.y())});
+  if (painted) {
+    // Written opaque, as the painted path leaves them.
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      const render::Pixel* from = frame.Row(y);
+      auto* to = reinterpret_cast<QRgb*>(image->scanLine(y + origin.y())) + origin.x();
+      for (int32_t x = r.left; x < r.right; ++x) to[x] = from[x] | 0xff000000u;
+    }
+  }
+  store->endPaint();
+  if (!painted) return false;
+  if (!r.Empty()) {
+    auto* c = static_cast<xcb_connection_t*>(connection_);
+    PutRect(c, id_, gc_, depth_, maxWords_, *image,
+            QRect(r.left + origin.x(), r.top + origin.y(), r.Width(), r.Height()), band_.get());
+    xcb_flush(c);
+  }
   return true;
-}
-
-void ClearMapBackground(QWidget& window) {
-  xcb_connection_t* connection = Connection();
-  if (connection == nullptr) return;
-  const uint32_t none = XCB_BACK_PIXMAP_NONE;
-  xcb_change_window_attributes(connection, static_cast<xcb_window_t>(window.winId()), XCB_CW_BACK_PIXMAP, &none);
-  xcb_flush(connection);
 }
 
 }  // namespace corvanel::qt

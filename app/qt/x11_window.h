@@ -2,53 +2,52 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+
+#include <QRect>
+
+#include "render/surface.h"
 
 class QImage;
-class QRect;
 class QWidget;
 
 namespace corvanel::qt {
 
-// Pixels straight to a window on the X server, one PutImage a rectangle,
-// for what changes every second: the toolkit's own upload goes through a
-// server-side copy of the window with five requests where one does.
-class WindowUpload {
+// The X11 fast path beside the toolkit's paint cycle: a tick's rectangle goes
+// into the backing store and to the window in one PutImage (the toolkit would
+// paint and upload in five requests); the first picture is shown at the map.
+class X11FastPath {
  public:
   // For `window`'s native window; null off X11 or for a window whose pixel
-  // layout it does not know.
-  static std::unique_ptr<WindowUpload> For(QWidget& window);
-  ~WindowUpload();
-  WindowUpload(const WindowUpload&) = delete;
-  WindowUpload& operator=(const WindowUpload&) = delete;
+  // layout it does not know (a window with alpha among them).
+  static std::unique_ptr<X11FastPath> For(QWidget& window);
+  ~X11FastPath();
+  X11FastPath(const X11FastPath&) = delete;
+  X11FastPath& operator=(const X11FastPath&) = delete;
 
-  // Whether the window keeps an alpha channel (a 32-bit visual).
-  bool HasAlpha() const { return depth_ == 32; }
-  // Sends the part `rect` of `image`, a 32-bit picture of the whole window
-  // in device pixels, to the same place on the window.
-  void Put(const QImage& image, const QRect& rect);
+  // Before the window is first shown: its picture now becomes its X
+  // background, so the server shows it at the map, before the first expose.
+  void SetMapBackground();
+  // Once the toolkit has painted the window: a background would show its
+  // stale picture in every area a resize uncovers.
+  void ClearMapBackground();
+
+  // Copies `damaged` of `frame` into the backing store where the watch
+  // area `area` (logical, starting on a whole device pixel) shows it, and
+  // sends those rows to the window. False where the store cannot take it.
+  bool Present(const render::Surface& frame, render::Rect damaged, const QRect& area);
 
  private:
-  WindowUpload(void* connection, uint32_t window, uint8_t depth);
+  X11FastPath(QWidget& window, void* connection, uint32_t id, uint8_t depth);
 
+  QWidget& window_;
   void* connection_;  // xcb_connection_t, kept out of this header
-  uint32_t window_;
+  uint32_t id_;
   uint32_t gc_ = 0;
   uint8_t depth_;
   uint32_t maxWords_ = 0;
-  std::vector<uint32_t> band_;  // one rectangle's rows, end to end
+  bool background_ = false;
+  // A rectangle's rows end to end; its pages are touched only as used.
+  std::unique_ptr<uint32_t[]> band_;
 };
-
-// The window's first picture as its X background: the server shows it the
-// moment the window manager maps the window, before the toolkit has had
-// the first expose and painted, so the window never opens blank. Call after
-// the native window exists and before it is shown. Returns whether it was
-// set; off X11, or on a screen of a pixel layout it does not know, nothing
-// happens.
-bool SetMapBackground(QWidget& window);
-
-// Back to no background once the toolkit has painted the window itself: a
-// background would show its stale picture in every area a resize uncovers.
-void ClearMapBackground(QWidget& window);
 
 }  // namespace corvanel::qt

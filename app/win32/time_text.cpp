@@ -9,11 +9,9 @@
 namespace corvanel::app::win32 {
 namespace {
 
-// Apart from the window's own tick timer.
-constexpr UINT_PTR kMinuteTimerId = 0x7C15;
 constexpr UINT_PTR kSubclassId = 0x7C15;
-// Lands just after the minute turns, so the minute it reads is the new one.
-constexpr UINT kAfterMinuteMs = 2;
+// The window property that leads UpdateTimeTexts to the subclass's state.
+constexpr wchar_t kStateProperty[] = L"CorvanelTimeText";
 
 std::wstring DatePart(const SYSTEMTIME& local) {
   std::array<wchar_t, 128> text{};
@@ -59,13 +57,6 @@ void RelayMouse(TimeText& state, UINT message, WPARAM wParam, LPARAM lParam) {
   SendMessageW(state.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
-void ArmForNextMinute(HWND window) {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  const UINT intoMinute = now.wSecond * 1000u + now.wMilliseconds;
-  SetTimer(window, kMinuteTimerId, 60'000u - intoMinute + kAfterMinuteMs, nullptr);
-}
-
 void UpdateAccessible(TimeText& state) {
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -75,7 +66,6 @@ void UpdateAccessible(TimeText& state) {
     state.annotations->SetHwndPropStr(state.window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                       PROPID_ACC_DESCRIPTION, AccessibleTimeDescription(now).c_str());
   }
-  ArmForNextMinute(state.window);
 }
 
 LRESULT CALLBACK TimeTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
@@ -100,17 +90,13 @@ LRESULT CALLBACK TimeTextProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_MBUTTONUP:
       if (state.tooltip != nullptr) RelayMouse(state, message, wParam, lParam);
       break;
-    case WM_TIMER:
-      if (wParam != kMinuteTimerId) break;
-      UpdateAccessible(state);
-      return 0;
     case WM_NCDESTROY: {
-      KillTimer(window, kMinuteTimerId);
       if (state.annotations != nullptr) {
         const MSAAPROPID props[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
         state.annotations->ClearHwndProps(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 2);
         state.annotations->Release();
       }
+      RemovePropW(window, kStateProperty);
       RemoveWindowSubclass(window, TimeTextProc, kSubclassId);
       delete &state;
       break;
@@ -160,8 +146,14 @@ void AttachTimeText(HWND window) {
     delete state;
     return;
   }
+  SetPropW(window, kStateProperty, state);
   GetCursorPos(&state->pointer);
   UpdateAccessible(*state);
+}
+
+void UpdateTimeTexts(HWND window) {
+  if (auto* state = static_cast<TimeText*>(GetPropW(window, kStateProperty)); state != nullptr)
+    UpdateAccessible(*state);
 }
 
 }  // namespace corvanel::app::win32

@@ -15,10 +15,12 @@ std::wstring AccessibleTimeDescription(const SYSTEMTIME& local);
 // Gives `window` the date and time for people who ask: a tooltip over its
 // client area whose text is made only when it is about to show, and the
 // client's accessible name and description (as annotations the system's
-// accessibility layer hands out), set now and once a minute after. It rides
+// accessibility layer hands out), set now and at UpdateTimeTexts. It rides
 // on the window as a subclass and leaves with it; the window's own handling
 // and its title stay as they are. Call on the window's thread, in a
 // single-threaded COM apartment.
 void AttachTimeText(HWND window);
+// The accessible texts say the minute now; nothing before AttachTimeText.
+void UpdateTimeTexts(HWND window);
 
 }  // namespace corvanel::app::win32

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <stdexcept>
 #include <utility>
 
+#include "app/layout.h"
+#include "app/win32/time_text.h"
 #include "link/site.h"
 #include "link/texts.h"
 
@@ -23,14 +27,9 @@ constexpr UINT kAboutId = 102;
 // Only sent by the Wine tests, and only answered when they asked for a report.
 constexpr UINT kWriteTestReport = WM_APP + 1;
 
-// The stored layout, in pixels at 96 DPI.
-constexpr int kDesignClient = 320;
-constexpr int kLabelLeft = 8;
-constexpr int kLabelBottomOffset = 320 - 296;  // the label's top, from the client's bottom
-constexpr int kStoredLabelPoints = 12;         // the stored -16 px, until the first resize
-
-// The tick lands this long after the wall-clock second turns, so a timer
-// that fires a little late or a little early still reads the new second.
+// The tick lands this long after the wall-clock second turns: the local
+// clock moves in steps of the system's timer tick, 15.6 ms by default, and a
+// reading within one step of the second may still show the old one.
 constexpr int kPastTheSecondMs = 15;
 
 // Calls of Windows 10 (1607 and later), looked up so the program still
@@ -60,11 +59,6 @@ UINT DpiForWindow(HWND window) {
 
 RECT ToRect(render::Rect r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-bool Meets(const RECT& a, const RECT& b) {
-  RECT both;
-  return IntersectRect(&both, &a, &b) != FALSE;
-}
-
 std::string Narrow(std::wstring_view text) {
   if (text.empty()) return {};
   const int length = static_cast<int>(text.size());
@@ -72,15 +66,6 @@ std::string Narrow(std::wstring_view text) {
   std::string out(static_cast<size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), size, nullptr, nullptr);
   return out;
-}
-
-std::optional<std::wstring> Environment(const wchar_t* name) {
-  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  if (size == 0) return std::nullopt;
-  std::wstring value(size, L'\0');
-  const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
-  value.resize(length);
-  return value;
 }
 
 }  // namespace
@@ -137,10 +122,8 @@ void Dib::SetSize(int width, int height) {
 
 // ---------------------------------------------------------------------------
 
-WatchWindow::WatchWindow(HINSTANCE instance, render::Surface facePicture, render::Surface largePicture)
-    : instance_(instance), watch_(*this, std::move(facePicture), std::move(largePicture)) {
-  testReport_ = Environment(L"CORVANEL_TEST_REPORT");
-}
+WatchWindow::WatchWindow(HINSTANCE instance, render::Surface facePicture)
+    : instance_(instance), watch_(*this, kPastTheSecondMs, std::move(facePicture)) {}
 
 WatchWindow::~WatchWindow() {
   if (window_) {
@@ -190,70 +173,58 @@ void WatchWindow::Create(int showCommand) {
   SetWindowPos(window_, nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 
   labelText_ = Widen(link::kSiteLabel);
-  SetLabelFontSize(kStoredLabelPoints);
-
-  RECT client;
-  GetClientRect(window_, &client);
-  watch_.FormCreate({std::max(1L, client.right), std::max(1L, client.bottom)});
+  watch_.FormCreate(Metrics());
   created_ = true;
-  OnSize();
 
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
-  if (testReport_) PostMessageW(window_, kWriteTestReport, 0, 0);
+  if (watch_.Report().On()) PostMessageW(window_, kWriteTestReport, 0, 0);
 }
 
 // ---------------------------------------------------------------------------
 // WatchHost
 
-render::WallTime WatchWindow::Now() {
+ClockReading WatchWindow::Now() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  lastMilliseconds_ = now.wMilliseconds;
-  return {now.wHour, now.wMinute, now.wSecond};
+  return {{now.wHour, now.wMinute, now.wSecond}, now.wMilliseconds};
 }
 
-void WatchWindow::ShowFrame(const render::Surface& display, render::Rect damaged) {
-  if (display.Width() != frame_.Width() || display.Height() != frame_.Height()) {
-    frame_.SetSize(display.Width(), display.Height());
-    back_.SetSize(display.Width(), display.Height());
-  }
-  const render::Rect r = render::Intersect(damaged, display.Bounds());
-  if (r.Empty()) return;
-  // GDI may still be drawing into the section from an earlier call.
-  GdiFlush();
-  const size_t bytes = static_cast<size_t>(r.Width()) * sizeof(render::Pixel);
-  for (int32_t y = r.top; y < r.bottom; ++y) std::memcpy(frame_.Row(y) + r.left, display.Row(y) + r.left, bytes);
-  const RECT changed = ToRect(r);
-  InvalidateRect(window_, &changed, FALSE);
+void WatchWindow::ArmTimer(int delayMs) {
+  timerArmed_ = SetTimer(window_, kTimerId, static_cast<UINT>(delayMs), nullptr) != 0;
+  if (!timerArmed_) throw std::runtime_error("Not enough timers available");
 }
 
-void WatchWindow::SetLabelVisible(bool visible) {
-  if (visible == labelVisible_) return;
-  labelVisible_ = visible;
-  if (!visible) labelPressed_ = false;
-  InvalidateRect(window_, &labelRect_, FALSE);
+void WatchWindow::StopTimer() {
+  timerArmed_ = false;
+  KillTimer(window_, kTimerId);
 }
 
-void WatchWindow::SetLabelFontSize(int points) {
-  const HFONT font = CreateFontW(-MulDiv(points, static_cast<int>(dpi_), 72), 0, 0, 0, FW_BOLD, FALSE, TRUE, FALSE,
-                                 ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH | FF_DONTCARE, L"Arial");
-  if (!font) throw std::runtime_error("Cannot create the link's font");
-  if (labelFont_) DeleteObject(labelFont_);
-  labelFont_ = font;
-  labelPoints_ = points;
-  LayoutLabel();
+void WatchWindow::Present(const render::Surface& bmpWork, render::Rect damaged) {
+  bmpWork_ = &bmpWork;
+  if (bmpWork.Width() != bmpTop_.Width() || bmpWork.Height() != bmpTop_.Height())
+    bmpTop_.SetSize(bmpWork.Width(), bmpWork.Height());
+  ComposeTop(ToRect(render::Intersect(damaged, bmpWork.Bounds())));
 }
 
-void WatchWindow::SetTimerEnabled(bool enabled) {
-  timerEnabled_ = enabled;
-  if (enabled) {
-    ArmTimer();
-  } else {
-    KillTimer(window_, kTimerId);
-  }
+void WatchWindow::ShowLabel(const LabelState& label) {
+  label_ = label;
+  MakeLabelFont();
+  const RECT before = labelRect_;
+  labelRect_ = {label.topLeft.x, label.topLeft.y, label.topLeft.x + labelExtent_.cx,
+                label.topLeft.y + labelExtent_.cy};
+  // The old place shows the face again, the new one the label.
+  ComposeTop(before);
+  ComposeTop(labelRect_);
 }
+
+ShownLabel WatchWindow::LabelShown() {
+  LOGFONTW font{};
+  GetObjectW(labelFont_, sizeof font, &font);
+  return {{labelRect_.left, labelRect_.top, labelRect_.right, labelRect_.bottom}, Narrow(font.lfFaceName)};
+}
+
+void WatchWindow::ShowTimeTexts() { UpdateTimeTexts(window_); }
 
 void WatchWindow::ShowAbout(std::string_view text) {
   MessageBoxW(window_, Widen(text).c_str(), Widen(link::kAboutBoxTitle).c_str(), MB_OK | MB_ICONINFORMATION);
@@ -261,6 +232,10 @@ void WatchWindow::ShowAbout(std::string_view text) {
 
 void WatchWindow::ShowMessage(std::string_view text) {
   MessageBoxW(window_, Widen(text).c_str(), Widen(link::kAppTitle).c_str(), MB_OK);
+}
+
+void WatchWindow::ShowError(std::string_view text) {
+  MessageBoxW(window_, Widen(text).c_str(), Widen(link::kAppTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 bool WatchWindow::Open(std::string_view url) {
@@ -285,20 +260,10 @@ LRESULT CALLBACK WatchWindow::WindowProc(HWND window, UINT message, WPARAM wPara
   // throws is shown here, and the window carries on.
   try {
     return self->Handle(message, wParam, lParam);
-  } catch (const std::exception& e) {
-    self->ShowError(e.what());
   } catch (...) {
-    self->ShowError("Unexpected error");
+    self->watch_.ShowEscapedError();
   }
   return 0;
-}
-
-void WatchWindow::ShowError(const char* what) {
-  // Ticks keep coming while the box is open; one box at a time is enough.
-  if (showingError_) return;
-  showingError_ = true;
-  MessageBoxW(window_, Widen(what).c_str(), Widen(link::kAppTitle).c_str(), MB_OK | MB_ICONERROR);
-  showingError_ = false;
 }
 
 LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -318,10 +283,11 @@ LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DPICHANGED: {
       dpi_ = HIWORD(wParam);
-      SetLabelFontSize(labelPoints_);
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      // The same points at the new DPI: the font and the label's place.
+      ShowLabel(label_);
       return 0;
     }
     case WM_ACTIVATE:
@@ -332,13 +298,7 @@ LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_TIMER:
       if (wParam != kTimerId) break;
-      try {
-        watch_.Timer1Timer();
-      } catch (...) {
-        if (timerEnabled_) ArmTimer();
-        throw;
-      }
-      if (timerEnabled_) ArmTimer();
+      watch_.Timer1Timer();
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -351,23 +311,18 @@ LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_LBUTTONDOWN: {
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (labelVisible_ && InLabel(at)) {
-        labelPressed_ = true;
-        SetCapture(window_);
-      }
+      if (watch_.LabelButtonDown(InLabel(at))) SetCapture(window_);
       return 0;
     }
     case WM_LBUTTONUP: {
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      // A click is a press and a release both on the label.
-      const bool click = labelPressed_ && labelVisible_ && InLabel(at);
-      labelPressed_ = false;
+      const bool click = watch_.LabelButtonUp(InLabel(at));
       if (GetCapture() == window_) ReleaseCapture();
       if (click) watch_.Label1Click();
       return 0;
     }
     case WM_CAPTURECHANGED:
-      labelPressed_ = false;
+      watch_.LabelButtonCancelled();
       return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == 0 && LOWORD(wParam) == kVisitId) {
@@ -384,8 +339,7 @@ LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(window_);
       return 0;
     case WM_DESTROY:
-      KillTimer(window_, kTimerId);
-      timerEnabled_ = false;
+      watch_.FormClose();
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
@@ -393,7 +347,7 @@ LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       window_ = nullptr;
       break;
     case kWriteTestReport:
-      if (testReport_) WriteTestReport();
+      WriteTestReport();
       return 0;
     default:
       break;
@@ -401,45 +355,34 @@ LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void WatchWindow::OnSize() {
-  if (!created_ || IsIconic(window_)) return;
+WindowMetrics WatchWindow::Metrics() const {
   RECT client;
   GetClientRect(window_, &client);
-  // A client squeezed to nothing (the border dragged all the way in) has
-  // no watch to draw; the last frame stays until there is room again.
-  if (client.right <= 0 || client.bottom <= 0) return;
   RECT outer;
   GetWindowRect(window_, &outer);
   const int outerWidth = MulDiv(outer.right - outer.left, USER_DEFAULT_SCREEN_DPI, static_cast<int>(dpi_));
-  watch_.FormResize({client.right, client.bottom}, outerWidth);
-  // Anchored to the bottom: the label moves with the client's height.
-  LayoutLabel();
+  return {{client.right, client.bottom}, client.bottom, static_cast<int>(dpi_), outerWidth};
+}
+
+void WatchWindow::OnSize() {
+  if (!created_ || IsIconic(window_)) return;
+  const WindowMetrics metrics = Metrics();
+  // A client squeezed to nothing (the border dragged all the way in) has
+  // no watch to draw; the last frame stays until there is room again.
+  if (metrics.frame.width <= 0 || metrics.frame.height <= 0) return;
+  watch_.FormResize(metrics);
 }
 
 void WatchWindow::OnPaint() {
   PAINTSTRUCT paint;
   const HDC dc = BeginPaint(window_, &paint);
   const RECT& r = paint.rcPaint;
-  const int width = r.right - r.left;
-  const int height = r.bottom - r.top;
-  if (frame_.Width() > 0 && width > 0 && height > 0) {
-    BitBlt(back_.Dc(), r.left, r.top, width, height, frame_.Dc(), r.left, r.top, SRCCOPY);
-    if (labelVisible_ && Meets(labelRect_, r)) {
-      const int saved = SaveDC(back_.Dc());
-      IntersectClipRect(back_.Dc(), r.left, r.top, r.right, r.bottom);
-      SelectObject(back_.Dc(), labelFont_);
-      SetBkMode(back_.Dc(), TRANSPARENT);
-      SetTextColor(back_.Dc(), RGB(255, 255, 255));
-      RECT text = labelRect_;
-      DrawTextW(back_.Dc(), labelText_.c_str(), -1, &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-      RestoreDC(back_.Dc(), saved);
-    }
-    BitBlt(dc, r.left, r.top, width, height, back_.Dc(), r.left, r.top, SRCCOPY);
-  }
+  if (bmpTop_.Width() > 0 && r.right > r.left && r.bottom > r.top)
+    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, bmpTop_.Dc(), r.left, r.top, SRCCOPY);
   // Only between a resize and its first frame can the client reach past
   // the frame; the form's own colour fills that.
   const HRGN outside = CreateRectRgnIndirect(&r);
-  const HRGN inFrame = CreateRectRgn(0, 0, frame_.Width(), frame_.Height());
+  const HRGN inFrame = CreateRectRgn(0, 0, bmpTop_.Width(), bmpTop_.Height());
   if (outside && inFrame && CombineRgn(outside, outside, inFrame, RGN_DIFF) != NULLREGION)
     FillRgn(dc, outside, GetSysColorBrush(COLOR_BTNFACE));
   if (outside) DeleteObject(outside);
@@ -448,7 +391,7 @@ void WatchWindow::OnPaint() {
 }
 
 bool WatchWindow::OnSetCursor() {
-  if (!labelVisible_) return false;
+  if (!label_.visible) return false;
   POINT at;
   if (!GetCursorPos(&at) || !ScreenToClient(window_, &at) || !InLabel(at)) return false;
   RECT client;
@@ -458,16 +401,10 @@ bool WatchWindow::OnSetCursor() {
   return true;
 }
 
-void WatchWindow::ArmTimer() {
-  // One-shot in effect: each tick sets the next for just past the coming
-  // wall-clock second, so the hands never drift against the clock.
-  const UINT delay = static_cast<UINT>(1000 - lastMilliseconds_ + kPastTheSecondMs);
-  if (!SetTimer(window_, kTimerId, delay, nullptr)) throw std::runtime_error("Not enough timers available");
-}
-
 SIZE WatchWindow::MaxOuterSize() const {
   static const auto adjustForDpi = User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
-  RECT r{0, 0, Scale(kDesignClient), Scale(kDesignClient)};
+  const int side = ScaleToDpi(kDesignSide, static_cast<int>(dpi_));
+  RECT r{0, 0, side, side};
   if (adjustForDpi) {
     adjustForDpi(&r, kStyle, TRUE, kExStyle, dpi_);
   } else {
@@ -476,98 +413,119 @@ SIZE WatchWindow::MaxOuterSize() const {
   return {r.right - r.left, r.bottom - r.top};
 }
 
-int WatchWindow::Scale(int designPixels) const {
-  return MulDiv(designPixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
-}
-
-void WatchWindow::LayoutLabel() {
-  if (!window_ || !labelFont_) return;
-  RECT client;
-  GetClientRect(window_, &client);
+void WatchWindow::MakeLabelFont() {
+  if (labelFont_ && fontPoints_ == label_.points && fontDpi_ == dpi_) return;
+  const HFONT font = CreateFontW(-MulDiv(label_.points, static_cast<int>(dpi_), 72), 0, 0, 0, FW_BOLD, FALSE, TRUE,
+                                 FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, L"Arial");
+  if (!font) throw std::runtime_error("Cannot create the link's font");
   RECT text{0, 0, 0, 0};
   const HDC dc = GetDC(window_);
-  if (!dc) return;
-  const HGDIOBJ previous = SelectObject(dc, labelFont_);
+  if (!dc) {
+    DeleteObject(font);
+    throw std::runtime_error("Cannot measure the link's font");
+  }
+  const HGDIOBJ previous = SelectObject(dc, font);
   DrawTextW(dc, labelText_.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, previous);
   ReleaseDC(window_, dc);
-  const int left = Scale(kLabelLeft);
-  const int top = client.bottom - Scale(kLabelBottomOffset);
-  const RECT placed{left, top, left + text.right, top + text.bottom};
-  // The old place shows the face again, the new one the label.
-  InvalidateRect(window_, &labelRect_, FALSE);
-  labelRect_ = placed;
-  InvalidateRect(window_, &labelRect_, FALSE);
+  if (labelFont_) DeleteObject(labelFont_);
+  labelFont_ = font;
+  fontPoints_ = label_.points;
+  fontDpi_ = dpi_;
+  labelExtent_ = {text.right, text.bottom};
 }
 
-bool WatchWindow::InLabel(POINT clientPoint) const { return PtInRect(&labelRect_, clientPoint) != FALSE; }
+void WatchWindow::ComposeTop(RECT r) {
+  // Between a size change and its first frame the two differ; that frame
+  // composes all of bmpTop anyway.
+  if (!bmpWork_ || bmpWork_->Width() != bmpTop_.Width() || bmpWork_->Height() != bmpTop_.Height()) return;
+  RECT inTop;
+  const RECT top{0, 0, bmpTop_.Width(), bmpTop_.Height()};
+  if (!IntersectRect(&inTop, &r, &top)) return;
+  // GDI may still be drawing into the section from an earlier call.
+  GdiFlush();
+  const size_t bytes = static_cast<size_t>(inTop.right - inTop.left) * sizeof(render::Pixel);
+  for (LONG y = inTop.top; y < inTop.bottom; ++y)
+    std::memcpy(bmpTop_.Row(y) + inTop.left, bmpWork_->Row(y) + inTop.left, bytes);
+  RECT under;
+  if (label_.visible && IntersectRect(&under, &inTop, &labelRect_)) {
+    const HDC dc = bmpTop_.Dc();
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, under.left, under.top, under.right, under.bottom);
+    SelectObject(dc, labelFont_);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT text = labelRect_;
+    DrawTextW(dc, labelText_.c_str(), -1, &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    RestoreDC(dc, saved);
+  }
+  InvalidateRect(window_, &inTop, FALSE);
+}
+
+bool WatchWindow::InLabel(POINT clientPoint) const {
+  return label_.visible && PtInRect(&labelRect_, clientPoint) != FALSE;
+}
 
 // For the Wine tests: what the window is, as its own process sees it (a
 // menu cannot be read from another process under Wine).
-void WatchWindow::WriteTestReport() const {
-  std::string out;
-  auto line = [&out](std::string_view key, const std::string& value) {
-    out.append(key).append("=").append(value).append("\n");
-  };
+void WatchWindow::WriteTestReport() {
+  std::vector<std::pair<std::string, std::string>> facts;
+  auto fact = [&facts](std::string key, std::string value) { facts.emplace_back(std::move(key), std::move(value)); };
   auto number = [](long value) { return std::to_string(value); };
+  auto numbers = [&number](std::initializer_list<long> values) {
+    std::string out;
+    for (long v : values) {
+      if (!out.empty()) out += ' ';
+      out += number(v);
+    }
+    return out;
+  };
 
   wchar_t text[256];
   GetWindowTextW(window_, text, 256);
-  line("caption", Narrow(text));
-  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
-  line("style", number(static_cast<long>(style)));
+  fact("caption", Narrow(text));
+  fact("style", number(static_cast<long>(static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)))));
   RECT outer, client;
   GetWindowRect(window_, &outer);
   GetClientRect(window_, &client);
-  line("window", number(outer.left) + " " + number(outer.top) + " " + number(outer.right - outer.left) + " " +
-                     number(outer.bottom - outer.top));
+  fact("window", numbers({outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}));
   POINT origin{0, 0};
   ClientToScreen(window_, &origin);
-  line("client", number(origin.x) + " " + number(origin.y) + " " + number(client.right) + " " + number(client.bottom));
+  fact("client", numbers({origin.x, origin.y, client.right, client.bottom}));
   const SIZE max = MaxOuterSize();
-  line("max_outer", number(max.cx) + " " + number(max.cy));
+  fact("max_outer", numbers({max.cx, max.cy}));
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
   const RECT& work = monitor.rcWork;
-  line("work_area", number(work.left) + " " + number(work.top) + " " + number(work.right - work.left) + " " +
-                        number(work.bottom - work.top));
-  line("dpi", number(static_cast<long>(dpi_)));
+  fact("work_area", numbers({work.left, work.top, work.right - work.left, work.bottom - work.top}));
+  fact("dpi", number(static_cast<long>(dpi_)));
 
   const HMENU menu = GetMenu(window_);
-  line("menu_items", number(GetMenuItemCount(menu)));
+  fact("menu_items", number(GetMenuItemCount(menu)));
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
     GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-    line("menu." + std::to_string(i), Narrow(text));
+    fact("menu." + std::to_string(i), Narrow(text));
     const HMENU popup = GetSubMenu(menu, i);
-    line("menu." + std::to_string(i) + ".items", number(popup ? GetMenuItemCount(popup) : -1));
+    fact("menu." + std::to_string(i) + ".items", number(popup ? GetMenuItemCount(popup) : -1));
     for (int j = 0; popup && j < GetMenuItemCount(popup); ++j) {
       GetMenuStringW(popup, static_cast<UINT>(j), text, 256, MF_BYPOSITION);
-      line("menu." + std::to_string(i) + "." + std::to_string(j), Narrow(text));
+      fact("menu." + std::to_string(i) + "." + std::to_string(j), Narrow(text));
     }
   }
 
-  line("label_visible", labelVisible_ ? "1" : "0");
-  line("label_text", Narrow(labelText_));
-  line("label_points", number(labelPoints_));
-  line("label_rect", number(labelRect_.left) + " " + number(labelRect_.top) + " " + number(labelRect_.right) + " " +
-                         number(labelRect_.bottom));
+  fact("label_visible", label_.visible ? "1" : "0");
+  fact("label_text", Narrow(labelText_));
+  fact("label_points", number(label_.points));
+  fact("label_rect", numbers({labelRect_.left, labelRect_.top, labelRect_.right, labelRect_.bottom}));
   LOGFONTW font{};
   GetObjectW(labelFont_, sizeof font, &font);
-  line("label_font", Narrow(font.lfFaceName) + " " + number(font.lfHeight) + " " + number(font.lfWeight) + " " +
-                         number(font.lfUnderline));
-  line("timer", timerEnabled_ ? "1" : "0");
-  line("cursor_hand", handCursor_ ? "1" : "0");
-  line("activations", number(activations_));
-
-  // Whole or not at all: the test reads the file as soon as it appears.
-  const std::wstring temp = *testReport_ + L".tmp";
-  const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, out.data(), static_cast<DWORD>(out.size()), &written, nullptr);
-  CloseHandle(file);
-  if (ok && written == out.size()) MoveFileExW(temp.c_str(), testReport_->c_str(), MOVEFILE_REPLACE_EXISTING);
+  fact("label_font", Narrow(font.lfFaceName) + " " + numbers({font.lfHeight, font.lfWeight, font.lfUnderline}));
+  fact("timer", timerArmed_ ? "1" : "0");
+  fact("cursor_hand", handCursor_ ? "1" : "0");
+  fact("activations", number(activations_));
+  watch_.Report().Facts(facts);
 }
 
 }  // namespace corvanel::app::win32

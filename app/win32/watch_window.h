@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,11 +40,11 @@ class Dib {
   int height_ = 0;
 };
 
-// The main window on Win32: the host TfWatch runs over. One instance, on
-// the thread that runs the message loop.
+// The main window on Win32: the presenter TfWatch runs over. One instance,
+// on the thread that runs the message loop.
 class WatchWindow final : public WatchHost {
  public:
-  WatchWindow(HINSTANCE instance, render::Surface facePicture, render::Surface largePicture = {});
+  WatchWindow(HINSTANCE instance, render::Surface facePicture);
   WatchWindow(const WatchWindow&) = delete;
   WatchWindow& operator=(const WatchWindow&) = delete;
   ~WatchWindow() override;
@@ -55,31 +54,35 @@ class WatchWindow final : public WatchHost {
   void Create(int showCommand);
 
   // WatchHost
-  render::WallTime Now() override;
-  void ShowFrame(const render::Surface& display, render::Rect damaged) override;
-  void SetLabelVisible(bool visible) override;
-  void SetLabelFontSize(int points) override;
-  void SetTimerEnabled(bool enabled) override;
+  ClockReading Now() override;
+  void ArmTimer(int delayMs) override;
+  void StopTimer() override;
+  void Present(const render::Surface& bmpWork, render::Rect damaged) override;
+  void ShowLabel(const LabelState& label) override;
+  ShownLabel LabelShown() override;
+  void ShowTimeTexts() override;
   void ShowAbout(std::string_view text) override;
   void ShowMessage(std::string_view text) override;
+  void ShowError(std::string_view text) override;
   bool Open(std::string_view url) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void ShowError(const char* what);
 
+  WindowMetrics Metrics() const;
   void OnSize();
   void OnPaint();
   bool OnSetCursor();
-  void ArmTimer();
   // The largest outer size: the one that gives a 320 x 320 watch at this
   // window's DPI.
   SIZE MaxOuterSize() const;
-  int Scale(int designPixels) const;
-  void LayoutLabel();
+  // The label's font for its points at this DPI, made only when either changed.
+  void MakeLabelFont();
+  // bmpTop within `r`: the frame's pixels with the label drawn over them.
+  void ComposeTop(RECT r);
   bool InLabel(POINT clientPoint) const;
-  void WriteTestReport() const;
+  void WriteTestReport();
 
   HINSTANCE instance_;
   HWND window_ = nullptr;
@@ -87,27 +90,23 @@ class WatchWindow final : public WatchHost {
   TfWatch watch_;
   bool created_ = false;
 
-  // The frame as TfWatch composed it, and the frame with the label painted
-  // over it, so the label never flickers where it overlaps a changed area.
-  Dib frame_;
-  Dib back_;
+  // The frame on show with the label over it; painting copies it out as it
+  // is, so the label never flickers where a tick changed the frame.
+  const render::Surface* bmpWork_ = nullptr;
+  Dib bmpTop_;
 
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
-  uint16_t lastMilliseconds_ = 0;
-  bool timerEnabled_ = false;
+  bool timerArmed_ = false;
 
   std::wstring labelText_;
-  bool labelVisible_ = true;
-  int labelPoints_ = 12;
+  LabelState label_;
   HFONT labelFont_ = nullptr;
+  int fontPoints_ = 0;
+  UINT fontDpi_ = 0;
+  SIZE labelExtent_{};  // the text's size in labelFont_
   RECT labelRect_{};
-  bool labelPressed_ = false;
   bool handCursor_ = false;  // the last WM_SETCURSOR over the client set the hand
-
-  bool showingError_ = false;
   int activations_ = 0;
-  // Set only for the Wine tests: a file the window describes itself in.
-  std::optional<std::wstring> testReport_;
 };
 
 }  // namespace corvanel::app::win32

@@ -68,6 +68,24 @@ def parse_report(text):
     return {k: v[0] if len(v) == 1 else v for k, v in out.items()}
 
 
+def read_facts(path):
+    """Every block of facts in a test report ("fact KEY=VALUE" lines, each
+    block closed by "facts end"), as dicts."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except FileNotFoundError:
+        return []
+    blocks, block = [], []
+    for line in lines:
+        if line.startswith("fact "):
+            block.append(line[len("fact "):])
+        elif line == "facts end":
+            blocks.append(parse_report("\n".join(block)))
+            block = []
+    return blocks
+
+
 def numbers(text):
     return [int(x) for x in text.split()]
 
@@ -203,21 +221,23 @@ class Session:
         self.xid = self.xwindow()
         return report
 
-    def wait_report(self, timeout=60):
+    def wait_report(self, timeout=60, blocks_before=0):
+        """The window's facts from its test report, once a block more than
+        `blocks_before` has been written."""
         end = time.time() + timeout
         while time.time() < end:
-            if os.path.exists(self.report_path):
-                with open(self.report_path, encoding="utf-8") as f:
-                    return parse_report(f.read())
+            facts = read_facts(self.report_path)
+            if len(facts) > blocks_before:
+                return facts[-1]
             if self.clock.poll() is not None:
                 raise RuntimeError("Corvanel.exe ended with %d before showing its window" % self.clock.returncode)
             time.sleep(0.1)
         raise RuntimeError("Corvanel.exe wrote no report in %d s" % timeout)
 
     def refresh_report(self):
-        os.remove(self.report_path)
+        blocks = len(read_facts(self.report_path))
         self.inspect("post", "Corvanel", str(WRITE_TEST_REPORT))
-        return self.wait_report(20)
+        return self.wait_report(20, blocks)
 
     def xwindow(self):
         for _ in range(100):

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "render/types.h"
+
+namespace corvanel::app {
+
+// The stored layout, in pixels at 96 DPI: the watch area at its largest is
+// the face picture's size, and the window opens at it.
+inline constexpr int kDesignDpi = 96;
+inline constexpr int kDesignSide = 320;
+
+// Design pixels at `dpi`, rounded to the nearest, halves away from zero.
+int ScaleToDpi(int designPixels, int dpi);
+
+// Label1's top-left in a watch area `areaHeight` high, both in units of
+// `dpi` per inch: 8 from the left and 24 above the bottom (296 in the 320
+// design), as it is anchored to the left and bottom edges.
+render::Point LabelPlace(int areaHeight, int dpi);
+
+// The delay from a clock reading `milliseconds` into its second to
+// `marginMs` past the next one: a one-shot timer re-armed every tick keeps
+// to the wall clock instead of drifting with a fixed period.
+int DelayToNextSecond(int milliseconds, int marginMs);
+
+}  // namespace corvanel::app
