@@ -10,16 +10,16 @@
 namespace corvanel::render {
 
 // The watch's surfaces and the frame composed on them each tick. bmpFace
-// holds the face picture stretched to the client size, bmpWork the frame:
+// holds the face picture scaled to the client size (ScaleFace), bmpWork the frame:
 // a tick puts the face back and draws the hands only where they moved, and
 // returns that rectangle. The host copies it into the frame on show
 // (bmpTop, its own picture) before the next tick, so bmpWork is always the
 // frame the window shows.
 class Frame {
  public:
-  // Keeps the original picture, so the face can be stretched again at any
-  // size. `largePicture`, when given, is the same face drawn larger; it
-  // serves whenever the surface is larger than the plain picture.
+  // Keeps the original picture, so the face can be scaled again at any
+  // size. `largePicture`, when given, is the same face drawn twice as
+  // large; it serves wherever WantsLargerFace says so.
   explicit Frame(Surface facePicture, Surface largePicture = {});
   // The same, with the larger picture made only when a surface first needs
   // it: most screens never do, and it is four times the plain one's memory.
@@ -29,8 +29,8 @@ class Frame {
 
   // Builds the surfaces for a client area (before the window is first shown).
   void FormCreate(Size clientSize);
-  // The surfaces follow a new client size; the face is stretched again from
-  // the original picture. The same size does nothing.
+  // The surfaces follow a new client size; the face is scaled again from
+  // the original picture, once per size. The same size does nothing.
   void FormResize(Size clientSize);
 
   // Composes the frame for `time` on bmpWork and returns the part that
