@@ -122,8 +122,8 @@ void Dib::SetSize(int width, int height) {
 
 // ---------------------------------------------------------------------------
 
-WatchWindow::WatchWindow(HINSTANCE instance, render::Surface facePicture)
-    : instance_(instance), watch_(*this, kPastTheSecondMs, std::move(facePicture)) {}
+WatchWindow::WatchWindow(HINSTANCE instance, render::Surface facePicture, render::Frame::PictureSource largePicture)
+    : instance_(instance), watch_(*this, kPastTheSecondMs, std::move(facePicture), std::move(largePicture)) {}
 
 WatchWindow::~WatchWindow() {
   if (window_) {
