@@ -314,6 +314,9 @@ class Session:
         if faketime:
             # Only the wall clock is faked: Wine's timers run on the monotonic one.
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+            # Nor file times: Wine would take its own files for newer and
+            # update the prefix behind a box, stamped with the fake time.
+            env["NO_FAKE_STAT"] = "1"
             args = ["faketime", "-f", faketime] + args
         process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
