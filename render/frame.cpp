@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "render/face_scale.h"
 #include "render/hand_drawing.h"
 
 namespace corvanel::render {
@@ -97,8 +98,7 @@ Frame::Frame(Surface facePicture, PictureSource largePicture)
     : picture_(std::move(facePicture)), makeLarge_(std::move(largePicture)) {}
 
 const Surface& Frame::PictureFor(Size size) {
-  const bool larger = size.width > picture_.Width() || size.height > picture_.Height();
-  if (!larger) return picture_;
+  if (!WantsLargerFace(size)) return picture_;
   if (makeLarge_) {
     largePicture_ = makeLarge_();
     makeLarge_ = nullptr;
@@ -116,13 +116,10 @@ void Frame::FormResize(Size clientSize) {
 void Frame::Build(Size clientSize) {
   const int32_t w = std::max(clientSize.width, 0);
   const int32_t h = std::max(clientSize.height, 0);
-  // New bitmaps start white; the face is stretched again from the picture
-  // at every size, so no part of it is lost to an earlier, smaller window.
+  // New bitmaps start white; the face is scaled again from the picture at
+  // every size, so no part of it is lost to an earlier, smaller window.
   bmpFace.SetSize(w, h, kWhite);
-  if (w > 0 && h > 0) {
-    const Surface& picture = PictureFor({w, h});
-    Canvas(bmpFace).StretchBlt(0, 0, w, h, picture, 0, 0, picture.Width(), picture.Height());
-  }
+  if (w > 0 && h > 0) ScaleFace(PictureFor({w, h}), bmpFace);
   bmpWork.SetSize(w, h, kWhite);
   workHands_.reset();
   placedAt_.reset();

@@ -9,14 +9,14 @@
 
 namespace corvanel::render {
 
-// bmpFace holds the face stretched to the client size, bmpWork the frame: a
-// tick redraws it only where hands moved and returns that rectangle, which the
-// host copies into the frame on show (bmpTop, its own picture) at once.
+// bmpFace holds the face scaled to the client size (ScaleFace), bmpWork the
+// frame: a tick redraws it only where hands moved and returns that rectangle,
+// which the host copies into the frame on show (bmpTop, its own picture) at once.
 class Frame {
  public:
-  // Keeps the original picture, so the face can be stretched again at any
-  // size. `largePicture`, when given, is the same face drawn larger; it
-  // serves whenever the surface is larger than the plain picture.
+  // Keeps the original picture, so the face can be scaled again at any
+  // size. `largePicture`, when given, is the same face drawn twice as
+  // large; it serves wherever WantsLargerFace says so.
   explicit Frame(Surface facePicture, Surface largePicture = {});
   // The same, with the larger picture made only when a surface first needs
   // it: most screens never do, and it is four times the plain one's memory.
@@ -26,8 +26,8 @@ class Frame {
 
   // Builds the surfaces for a client area (before the window is first shown).
   void FormCreate(Size clientSize);
-  // The surfaces follow a new client size; the face is stretched again from
-  // the original picture. The same size does nothing.
+  // The surfaces follow a new client size; the face is scaled again from
+  // the original picture, once per size. The same size does nothing.
   void FormResize(Size clientSize);
 
   // Composes the frame for `time` on bmpWork and returns the part that

@@ -17,6 +17,19 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 "$tool" --time 10:08:37 --size 241x187 --face "$dir/face.bmp" --out "$dir/b.bmp" || fail "--face exited $?"
 cmp -s "$dir/a.bmp" "$dir/b.bmp" && fail "a face with hands drawn on it gave the plain frame"
 
+# One rule picks the face for a size: the plain picture up to 320 device
+# pixels, the one twice as large above. --face forces one picture, scaled by
+# the same rule, so forcing the picture the rule picks changes nothing.
+assets=$(cd "$(dirname "$0")/../assets" && pwd)
+for c in "200x150|face.bmp|same" "320x320|face.bmp|same" "480x480|face@2x.bmp|same" "400x560|face@2x.bmp|same" \
+         "480x480|face.bmp|differ" "321x320|face.bmp|differ"; do
+  IFS='|' read -r size face want <<< "$c"
+  "$tool" --time 10:08:37 --size "$size" --out "$dir/rule.bmp" || fail "--size $size exited $?"
+  "$tool" --time 10:08:37 --size "$size" --face "$assets/$face" --out "$dir/forced.bmp" || fail "--face $face exited $?"
+  if cmp -s "$dir/rule.bmp" "$dir/forced.bmp"; then got=same; else got=differ; fi
+  [ "$got" = "$want" ] || fail "at $size the clock's face and --face $face $got, want $want"
+done
+
 printf 'BM garbage' > "$dir/bad.bmp"
 head -c 1000 "$dir/face.bmp" > "$dir/short.bmp"
 mkdir "$dir/ro" && chmod 555 "$dir/ro"
@@ -73,5 +86,5 @@ mkfifo "$dir/fifo"
 [ $? = 1 ] && [ -p "$dir/fifo" ] || fail "a pipe as output: want exit 1 and the pipe left alone"
 [ -z "$(ls "$dir" | grep 'fifo\.')" ] || fail "a pipe as output left a temporary file"
 
-echo "$(( ${#cases[@]} + 6 - failures )) passed, $failures failed"
+echo "$(( ${#cases[@]} + 12 - failures )) passed, $failures failed"
 [ "$failures" = 0 ]

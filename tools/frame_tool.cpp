@@ -1,5 +1,5 @@
 // corvanel-frame: writes the frame the clock shows at a given time on a
-// client area of a given size, as a 24-bit bitmap file.
+// client area of a given size in device pixels, as a 24-bit bitmap file.
 
 #include <cerrno>
 #include <cstdio>
@@ -170,6 +170,8 @@ int main(int argc, char** argv) {
   if (!size) return Usage("missing --size");
   if (out.empty()) return Usage("missing --out");
 
+  // The clock's own pictures, the plain face and the one twice as large,
+  // or one picture given with --face that serves at every size.
   std::vector<uint8_t> faceBytes;
   std::span<const uint8_t> face = corvanel::assets::FaceBmp();
   if (!facePath.empty()) {
@@ -179,8 +181,14 @@ int main(int argc, char** argv) {
   }
   corvanel::render::BmpReadResult picture = corvanel::render::ReadBmp(face);
   if (!picture.ok) return Fail((facePath.empty() ? "built-in face" : facePath) + ": " + picture.error);
+  corvanel::render::Surface large = picture.image;
+  if (facePath.empty()) {
+    corvanel::render::BmpReadResult built = corvanel::render::ReadBmp(corvanel::assets::FaceBmp2x());
+    if (!built.ok) return Fail("built-in face at twice the size: " + built.error);
+    large = std::move(built.image);
+  }
 
-  corvanel::render::Frame frame(std::move(picture.image));
+  corvanel::render::Frame frame(std::move(picture.image), std::move(large));
   frame.FormCreate(*size);
   frame.ComposeFull(*time);
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/win32/png_face.h"
 #include "app/win32/time_text.h"
 #include "app/win32/watch_window.h"
 #include "assets/assets.h"
@@ -40,18 +41,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   // wants its callers in a single-threaded apartment.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
-  // Only the 320 x 320 face: the one drawn at twice the size would more
-  // than double the program, and a watch enlarged for a dense screen is
-  // stretched from this one instead.
   corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(corvanel::assets::FaceBmp());
   if (!face.ok) {
     ShowFatal("The face picture is damaged: " + face.error);
     return 1;
   }
 
+  // The face twice as large rides as a PNG, a ninth of its bitmap, and is
+  // decoded the first time a screen needs it; failing that, the plain face
+  // serves at every size.
+  auto largeFace = [instance] {
+    using namespace corvanel::app::win32;
+    return std::move(DecodePng(ResourceBytes(instance, kLargeFaceResource)).image);
+  };
+
   int exitCode = 0;
   try {
-    corvanel::app::win32::WatchWindow window(instance, std::move(face.image));
+    corvanel::app::win32::WatchWindow window(instance, std::move(face.image), largeFace);
     window.Create(showCommand);
     EnumThreadWindows(GetCurrentThreadId(), AttachToWatch, 0);
     MSG message;

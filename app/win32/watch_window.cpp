@@ -122,8 +122,8 @@ void Dib::SetSize(int width, int height) {
 
 // ---------------------------------------------------------------------------
 
-WatchWindow::WatchWindow(HINSTANCE instance, render::Surface facePicture)
-    : instance_(instance), watch_(*this, kPastTheSecondMs, std::move(facePicture)) {}
+WatchWindow::WatchWindow(HINSTANCE instance, render::Surface facePicture, render::Frame::PictureSource largePicture)
+    : instance_(instance), watch_(*this, kPastTheSecondMs, std::move(facePicture), std::move(largePicture)) {}
 
 WatchWindow::~WatchWindow() {
   if (window_) {
@@ -286,7 +286,9 @@ LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-      // The same points at the new DPI: the font and the label's place.
+      // The label's place and the font rule's 96-DPI width at the new DPI,
+      // even where the client kept its size; then the same points' font.
+      OnSize();
       ShowLabel(label_);
       return 0;
     }

@@ -44,7 +44,8 @@ class Dib {
 // on the thread that runs the message loop.
 class WatchWindow final : public WatchHost {
  public:
-  WatchWindow(HINSTANCE instance, render::Surface facePicture);
+  // `largePicture` makes the face at twice the size, for a screen that needs it.
+  WatchWindow(HINSTANCE instance, render::Surface facePicture, render::Frame::PictureSource largePicture);
   WatchWindow(const WatchWindow&) = delete;
   WatchWindow& operator=(const WatchWindow&) = delete;
   ~WatchWindow() override;

@@ -152,8 +152,7 @@ class FrameTest(unittest.TestCase):
 
     def test_twice_the_pixel_density_composes_at_device_pixels(self):
         clock = Clock(self.desktop, start_epoch=local_epoch(START, "UTC"), env={"QT_SCALE_FACTOR": "2"})
-        face = os.path.join(guilib.ARGS.source, "assets", "face@2x.bmp")
-        shot = self.check_watch(clock, "watch-640x640", 320, 320, scale=2, face=face)
+        shot = self.check_watch(clock, "watch-640x640", 320, 320, scale=2)
         os.replace(shot, "/tmp/corvanel-watch-2x.png")
 
 

@@ -1,5 +1,6 @@
-"""At device pixel ratios 1.25, 1.5, 1.75 and 2 the watch is sharp: the frame
-is composed at the device size from the face drawn at twice the size, starts
+"""At device pixel ratios 1, 1.25, 1.5, 1.75 and 2 the watch is sharp: the frame
+is composed at the device size from the face the one rule picks for it (the
+plain picture at 320, the one twice as large averaged down above), starts
 on a whole device pixel below the menu bar and reaches the screen one device
 pixel per frame pixel, so the window's watch area equals the frame tool's
 picture at that size exactly, hand centres included. The menu's font is one
@@ -17,7 +18,6 @@ import guilib
 
 class HiDpiTest(unittest.TestCase):
     def setUp(self):
-        self.face = os.path.join(guilib.ARGS.source, "assets", "face@2x.bmp")
         self.env = {"FONTCONFIG_FILE": font_config("Nimbus Sans")}
 
     def assert_watch_is_the_frame(self, clock, name, ratio):
@@ -36,13 +36,12 @@ class HiDpiTest(unittest.TestCase):
         self.assertEqual(label["y"], WATCH_SIDE - 24, "the label 24 above the watch area's bottom")
         mask = (int(label["x"] * ratio) - 2, int(label["y"] * ratio) - 2,
                 int(label["w"] * ratio) + 4, int(label["h"] * ratio) + 4)
-        match_watch(self, clock, name, shot, (0, menu, side, side), mask, seconds_around(second, "UTC", 1, 1),
-                    self.face)
+        match_watch(self, clock, name, shot, (0, menu, side, side), mask, seconds_around(second, "UTC", 1, 1))
 
     def test_watch_area_is_the_frame_at_device_pixels(self):
         d = Desktop()
         self.addCleanup(d.close)
-        for factor in ("1.25", "1.5", "1.75", "2"):
+        for factor in ("1", "1.25", "1.5", "1.75", "2"):
             with self.subTest(factor=factor):
                 clock = Clock(d, local_epoch("2026-03-14 10:08:37", "UTC"), "UTC",
                               env={"QT_SCALE_FACTOR": factor, **self.env})

@@ -105,6 +105,26 @@ def check_icon(preset, exe):
           first)
 
 
+def check_large_face(preset, exe):
+    """The face at twice the size rides as a 640 x 640 8-bit RGB PNG with no
+    chunk but IHDR, IDAT and IEND: no gamma or colour profile for a decoder
+    to apply, so it decodes to the bitmap's bytes."""
+    data = resource(exe, 10, "FACE2X")
+    if not check(data[:8] == b"\x89PNG\r\n\x1a\n", preset + ": RCDATA FACE2X is a PNG", repr(data[:8])):
+        return
+    chunks, pos = [], 8
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack_from(">I4s", data, pos)
+        chunks.append((kind.decode("latin-1"), data[pos + 8:pos + 8 + length]))
+        pos += 12 + length
+    kinds = [k for k, _ in chunks]
+    check(kinds[0] == "IHDR" and kinds[-1] == "IEND" and set(kinds) == {"IHDR", "IDAT", "IEND"},
+          preset + ": the PNG holds IHDR, IDAT and IEND only", ", ".join(kinds))
+    check(chunks[0][1][:10] == struct.pack(">IIBB", 640, 640, 8, 2), preset + ": the PNG is 640 x 640, 8-bit RGB",
+          chunks[0][1].hex())
+    print("     %s: the larger face takes %d bytes" % (exe, len(data)))
+
+
 def check_manifest(preset, exe):
     text = resource(exe, 24, 1).decode("utf-8", "replace")
     check('name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' in text.replace("\n", " ").replace("  ", " ")
@@ -128,6 +148,7 @@ def check_build(preset, objdump, file_format, magic):
     print("     %s: %d bytes" % (exe, size))
     check(size < MAX_BYTES, preset + ": smaller than 1.5 MB", "%d bytes" % size)
     check_icon(preset, exe)
+    check_large_face(preset, exe)
     check_version(preset, exe)
     check_manifest(preset, exe)
 

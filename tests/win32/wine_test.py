@@ -12,6 +12,13 @@ site      the About box, the Visit command and the label opening the site
           has no browser for web addresses.
 geometry  the hand geometry of the Windows build against the Linux build's
           over a whole day.
+face      the larger face in Corvanel.exe decoded to exactly the bytes of
+          assets/face@2x.bmp, and the face at a few device sizes the same
+          bytes as the Linux build's.
+hidpi     at LogPixels 96, 120, 144, 168 and 192 (a prefix of its own): the
+          client area 320 x 320 logical and equal to corvanel-frame at the
+          device size outside the label; the outer size, the label's font
+          and its place following the DPI.
 
 Each mode is a unittest case whose every check is a subtest, so the runner
 counts each failed check. Each run has its own display and window manager
@@ -36,6 +43,7 @@ SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.p
 WORK = os.environ.get("CORVANEL_TEST_DIR", os.path.join(tempfile.gettempdir(), "corvanel-wine"))
 FRAME_TOOL = os.environ.get("CORVANEL_FRAME_TOOL", os.path.join(SOURCE, "build", "corvanel-frame"))
 GEOMETRY_DUMP = os.environ.get("CORVANEL_GEOMETRY_DUMP", "")
+FACE_DUMP = os.environ.get("CORVANEL_FACE_DUMP", "")
 SITE_ADDRESS = os.environ.get("CORVANEL_SITE_ADDRESS", "https://www.corvanel.example")
 SITE_LABEL = os.environ.get("CORVANEL_SITE_LABEL", "www.corvanel.example")
 SITE_NAME = os.environ.get("CORVANEL_SITE_NAME", "corvanel.example")
@@ -297,10 +305,12 @@ class WineCase(unittest.TestCase):
 
     bits = None  # from the command line
     display_needed = True
+    prefix_suffix = ""  # a prefix of the case's own, where it changes the prefix's settings
 
     @classmethod
     def setUpClass(cls):
         cls.s = Session(cls.bits)
+        cls.s.prefix += cls.prefix_suffix
         try:
             cls.s.require("Corvanel.exe")
             cls.s.start(cls.display_needed)
@@ -668,7 +678,89 @@ class GeometryTest(WineCase):
                        len(differ), len(a), differ[0] if differ else "", b[a.index(differ[0])] if differ else ""))
 
 
-CASES = {"window": WindowTest, "site": SiteTest, "geometry": GeometryTest}
+# --- face -------------------------------------------------------------------------
+
+class FaceTest(WineCase):
+    display_needed = False
+
+    def test_face(self):
+        s = self.s
+        if not FACE_DUMP or not os.path.isfile(FACE_DUMP):
+            self.check(False, "the Linux face dump is built", FACE_DUMP)
+            return
+        linux = subprocess.run([FACE_DUMP], check=True, capture_output=True, text=True).stdout.splitlines()
+        decoded = os.path.join(WORK, "decoded-face@2x-win%d.bmp" % s.bits)
+        if os.path.exists(decoded):
+            os.remove(decoded)
+        code, out = s.run(s.require("corvanel-face-dump.exe"), windows_path(s.require("Corvanel.exe")), "--decoded",
+                          windows_path(decoded), timeout=120)
+        windows = [line for line in out.splitlines() if line and not line.startswith("wine:")]
+        self.check(code == 0, "the %d-bit face dump runs" % s.bits, out.strip())
+        with open(os.path.join(SOURCE, "assets", "face@2x.bmp"), "rb") as f:
+            shipped = f.read()
+        got = open(decoded, "rb").read() if os.path.exists(decoded) else b""
+        self.check(got == shipped, "the PNG in Corvanel.exe decodes with WIC to exactly the bytes of "
+                   "assets/face@2x.bmp", "%d bytes, %s" % (len(got), decoded))
+        differ = [(a, b) for a, b in zip(linux, windows) if a != b]
+        self.check(len(linux) == len(windows) and len(linux) > 1 and not differ,
+                   "the %d-bit build scales the face to the Linux build's bytes at %d sizes" % (s.bits, len(linux) - 1),
+                   "linux %r, windows %r" % (differ[0] if differ else linux, "" if differ else windows))
+
+
+# --- hidpi ------------------------------------------------------------------------
+
+def set_log_pixels(s, dpi):
+    """Wine's screen density: LogPixels in both places Wine reads it, taken
+    up by a wineserver started afresh."""
+    s.wineserver("-k")
+    for key in ("HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"):
+        s.reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    s.wineserver("-w")
+
+
+class HiDpiTest(WineCase):
+    prefix_suffix = "-hidpi"
+
+    def test_every_density(self):
+        s = self.s
+        frozen = "2026-01-01 10:08:37"
+        outer_sizes = {}
+        for dpi in (96, 120, 144, 168, 192):
+            set_log_pixels(s, dpi)
+            report = s.start_clock(frozen)
+            time.sleep(1.5)
+            side = (320 * dpi + 48) // 96
+            name = "dpi-%d" % dpi
+            self.check(report.get("dpi") == str(dpi), "%s: the window reads %d DPI" % (name, dpi), report.get("dpi", ""))
+            _, _, cw, ch = numbers(report["client"])
+            self.check((cw, ch) == (side, side), "%s: the client area is 320 x 320 logical, %d x %d" % (name, side, side),
+                       "%d x %d" % (cw, ch))
+            ww, wh = numbers(report["window"])[2:]
+            self.check((ww, wh) == tuple(numbers(report["max_outer"])),
+                       "%s: the outer size is AdjustWindowRectExForDpi's for the client at %d DPI" % (name, dpi),
+                       "%d x %d, max %s" % (ww, wh, report["max_outer"]))
+            outer_sizes[dpi] = (ww - cw, wh - ch)
+            # The font rule reads the outer width at 96 DPI: 328 at every density.
+            self.check(report.get("label_points") == "11",
+                       "%s: the label is 11 points, from the outer width at 96 DPI" % name,
+                       "%s points, outer width %d" % (report.get("label_points"), ww))
+            want_height = -((11 * dpi + 36) // 72)
+            font = report.get("label_font", "").split()
+            self.check(font[-3:] == [str(want_height), "700", "1"],
+                       "%s: the label's font is bold underlined, %d px high" % (name, -want_height),
+                       report.get("label_font", ""))
+            l, t, _, _ = label_mask(report)
+            place = ((8 * dpi + 48) // 96, side - (24 * dpi + 48) // 96)
+            self.check((l, t) == place, "%s: the label sits at %d, %d" % (name, place[0], place[1]), "%d, %d" % (l, t))
+            self.check_frame(report, "10:08:37", name)
+            s.close_clock()
+        set_log_pixels(s, 96)
+        borders = [outer_sizes[d] for d in sorted(outer_sizes)]
+        self.check(all(a[0] <= b[0] and a[1] < b[1] for a, b in zip(borders, borders[1:])),
+                   "the frame, caption and menu bar grow with the DPI", repr(outer_sizes))
+
+
+CASES = {"window": WindowTest, "site": SiteTest, "geometry": GeometryTest, "face": FaceTest, "hidpi": HiDpiTest}
 
 
 def main():
@@ -681,10 +773,11 @@ def main():
             sys.exit("wine_test: %s is missing: run tools/deps.sh" % tool)
     if not Session(args.bits).runnable():
         return SKIP
-    if args.bits == 32 and args.mode == "window":
-        # The window's checks need a clock set to known times, and the fake
-        # clock's 32-bit library hangs the 32-bit Wine loader at its start.
-        print("wine_test: skipped: the 32-bit window needs a fake clock, which hangs the 32-bit Wine loader")
+    if args.bits == 32 and args.mode in ("window", "hidpi"):
+        # These checks need a clock set to known times, and the fake clock's
+        # 32-bit library hangs the 32-bit Wine loader at its start.
+        print("wine_test: skipped: the 32-bit %s mode needs a fake clock, which hangs the 32-bit Wine loader"
+              % args.mode)
         return SKIP
     WineCase.bits = args.bits
     # Further arguments name test methods of the mode's case, to run those alone.
