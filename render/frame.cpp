@@ -163,7 +163,9 @@ Rect Frame::ComposeFull(WallTime time) {
   const Size size = bmpWork.GetSize();
   if (size.width == 0 || size.height == 0) return {};
   const HandShapes hands = HandsAt(time);
-  std::copy(bmpFace.Pixels().begin(), bmpFace.Pixels().end(), bmpWork.Pixels().begin());
+  // Row by row: one move of the whole surface takes the string-copy path,
+  // which crawls where both buffers start at the same offset in a page.
+  CopyRect(bmpFace, bmpWork, bmpWork.Bounds());
   Canvas canvas(bmpWork);
   DrawHands(canvas, hands);
   workHands_ = hands;

@@ -30,9 +30,6 @@ StartupSettings::StartupSettings() {
   // On a desktop with both, X11 as the program has always run, Wayland if
   // the X server does not answer; a platform the user names wins.
   if (!qEnvironmentVariableIsEmpty("DISPLAY")) SetForStart("QT_QPA_PLATFORM", QByteArrayLiteral("xcb;wayland"), false);
-  // A tick's upload through X shared memory waits for the server's
-  // completion event: two more wakeups a second for a few hundred pixels.
-  SetForStart("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"), false);
   // The clock takes no text; the default input method parses the locale's
   // whole compose table at every start, and the user's may start a daemon.
   SetForStart("QT_IM_MODULE", QByteArrayLiteral("none"), true);

@@ -39,17 +39,33 @@ uint32_t PutImageWords(xcb_connection_t* connection) {
   return std::max<uint32_t>(xcb_get_maximum_request_length(connection), 64) - 6;
 }
 
-// Sends whole rows [top, bottom) of `image` to `drawable` at the same place,
-// straight from the image's memory, as many rows as one request may carry.
-void PutRows(xcb_connection_t* connection, xcb_drawable_t drawable, xcb_gcontext_t gc, uint8_t depth,
-             uint32_t maxWords, const QImage& image, int top, int bottom) {
-  const auto width = static_cast<uint32_t>(image.width());
-  const int rowsPerRequest = static_cast<int>(std::max<uint32_t>(1, maxWords / width));
-  for (int y = top; y < bottom; y += rowsPerRequest) {
-    const int rows = std::min(rowsPerRequest, bottom - y);
+// The rows of a narrower rectangle go to the server through a band of at
+// most this many words: the server copies only the rectangle's columns,
+// where whole rows cost it a millisecond a minute more.
+constexpr uint32_t kBandWords = 16384;
+
+// Sends the part `r` of `image` to `drawable` at the same place, as many
+// rows as one request may carry: whole rows straight from the image's
+// memory, the columns of a narrower rectangle through `band`.
+void PutRect(xcb_connection_t* connection, xcb_drawable_t drawable, xcb_gcontext_t gc, uint8_t depth,
+             uint32_t maxWords, const QImage& image, const QRect& r, uint32_t* band) {
+  const auto width = static_cast<uint32_t>(r.width());
+  const bool wholeRows = r.width() == image.width();
+  const uint32_t words = wholeRows ? maxWords : std::min(maxWords, kBandWords);
+  const int rowsPerRequest = static_cast<int>(std::max<uint32_t>(1, words / width));
+  for (int top = r.top(); top <= r.bottom(); top += rowsPerRequest) {
+    const int rows = std::min(rowsPerRequest, r.bottom() + 1 - top);
+    const uint8_t* data = image.constScanLine(top);
+    if (!wholeRows) {
+      for (int y = 0; y < rows; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(top + y)) + r.left();
+        std::copy(row, row + width, band + static_cast<size_t>(width) * static_cast<size_t>(y));
+      }
+      data = reinterpret_cast<const uint8_t*>(band);
+    }
     xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<uint16_t>(width),
-                  static_cast<uint16_t>(rows), 0, static_cast<int16_t>(y), 0, depth,
-                  width * 4 * static_cast<uint32_t>(rows), image.constScanLine(y));
+                  static_cast<uint16_t>(rows), static_cast<int16_t>(r.left()), static_cast<int16_t>(top), 0, depth,
+                  width * 4 * static_cast<uint32_t>(rows), data);
   }
 }
 
@@ -74,7 +90,7 @@ std::unique_ptr<X11FastPath> X11FastPath::For(QWidget& window) {
 }
 
 X11FastPath::X11FastPath(QWidget& window, void* connection, uint32_t id, uint8_t depth)
-    : window_(window), connection_(connection), id_(id), depth_(depth) {
+    : window_(window), connection_(connection), id_(id), depth_(depth), band_(new uint32_t[kBandWords]) {
   auto* c = static_cast<xcb_connection_t*>(connection_);
   gc_ = xcb_generate_id(c);
   xcb_create_gc(c, gc_, id_, 0, nullptr);
@@ -90,7 +106,7 @@ void X11FastPath::SetMapBackground() {
   const xcb_pixmap_t pixmap = xcb_generate_id(c);
   xcb_create_pixmap(c, depth_, pixmap, id_, static_cast<uint16_t>(picture.width()),
                     static_cast<uint16_t>(picture.height()));
-  PutRows(c, pixmap, gc_, depth_, maxWords_, picture, 0, picture.height());
+  PutRect(c, pixmap, gc_, depth_, maxWords_, picture, picture.rect(), band_.get());
   const uint32_t background = pixmap;
   xcb_change_window_attributes(c, id_, XCB_CW_BACK_PIXMAP, &background);
   // The window holds the pixmap as long as it is its background.
@@ -141,7 +157,8 @@ bool X11FastPath::Present(const render::Surface& frame, render::Rect damaged, co
   if (!painted) return false;
   if (!r.Empty()) {
     auto* c = static_cast<xcb_connection_t*>(connection_);
-    PutRows(c, id_, gc_, depth_, maxWords_, *image, r.top + origin.y(), r.bottom + origin.y());
+    PutRect(c, id_, gc_, depth_, maxWords_, *image,
+            QRect(r.left + origin.x(), r.top + origin.y(), r.Width(), r.Height()), band_.get());
     xcb_flush(c);
   }
   return true;

@@ -48,6 +48,8 @@ class X11FastPath {
   uint8_t depth_;
   uint32_t maxWords_ = 0;
   bool background_ = false;
+  // A rectangle's rows end to end; its pages are touched only as used.
+  std::unique_ptr<uint32_t[]> band_;
 };
 
 }  // namespace corvanel::qt
