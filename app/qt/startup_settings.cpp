@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 #include <sys/stat.h>
 
@@ -29,32 +28,21 @@ bool SessionBusKnown() {
 StartupSettings::StartupSettings() {
   // On a desktop with both, X11 as the program has always run, Wayland if
   // the X server does not answer; a platform the user names wins.
-  if (!qEnvironmentVariableIsEmpty("DISPLAY")) SetForStart("QT_QPA_PLATFORM", QByteArrayLiteral("xcb;wayland"), false);
-  // The clock takes no text; the default input method parses the locale's
-  // whole compose table at every start, and the user's may start a daemon.
-  SetForStart("QT_IM_MODULE", QByteArrayLiteral("none"), true);
+  if (!qEnvironmentVariableIsEmpty("DISPLAY")) SetForStart("QT_QPA_PLATFORM", QByteArrayLiteral("xcb;wayland"));
   // With no session bus, none is started: D-Bus would launch one for Qt's
   // first request and leave its address in the home directory. Kept for the
   // process; the site's opener hands the browser no such address.
   if (!SessionBusKnown()) setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
 }
 
-void StartupSettings::SetForStart(const char* name, const QByteArray& value, bool overUsers) {
-  const bool wasSet = !qEnvironmentVariableIsEmpty(name);
-  if (wasSet && !overUsers) return;
-  Saved saved{name, wasSet, qgetenv(name)};
-  if (qputenv(name, value)) saved_.push_back(std::move(saved));
+void StartupSettings::SetForStart(const char* name, const QByteArray& value) {
+  if (!qEnvironmentVariableIsEmpty(name)) return;
+  if (qputenv(name, value)) toUnset_.push_back(name);
 }
 
 void StartupSettings::GiveBack() {
-  for (const Saved& s : saved_) {
-    if (s.wasSet) {
-      qputenv(s.name, s.was);
-    } else {
-      qunsetenv(s.name);
-    }
-  }
-  saved_.clear();
+  for (const char* name : toUnset_) qunsetenv(name);
+  toUnset_.clear();
 }
 
 }  // namespace corvanel::qt

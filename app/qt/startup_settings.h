@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <vector>
+
+#include <QByteArray>
 
 namespace corvanel::qt {
 
@@ -14,20 +15,14 @@ class StartupSettings {
   StartupSettings(const StartupSettings&) = delete;
   StartupSettings& operator=(const StartupSettings&) = delete;
 
-  // The user's own values again, for the programs the clock starts.
+  // Unset again what the user had not set, for the programs the clock starts.
   void GiveBack();
 
  private:
-  // Sets `name` to `value` for the start, over the user's own value only
-  // when `overUsers`; remembers what to give back.
-  void SetForStart(const char* name, const QByteArray& value, bool overUsers);
+  // Sets `name` to `value` for the start unless the user set it.
+  void SetForStart(const char* name, const QByteArray& value);
 
-  struct Saved {
-    const char* name;
-    bool wasSet;
-    QByteArray was;
-  };
-  std::vector<Saved> saved_;
+  std::vector<const char*> toUnset_;
 };
 
 }  // namespace corvanel::qt

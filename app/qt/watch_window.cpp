@@ -89,21 +89,19 @@ WatchView::WatchView(QWidget* parent) : QWidget(parent) {
 }
 
 void WatchView::SetFrame(const render::Surface& bmpWork, qreal ratio) {
-  const auto* bits = reinterpret_cast<const uchar*>(bmpWork.Pixels().data());
-  if (image_.constBits() == bits && image_.width() == bmpWork.Width() && image_.height() == bmpWork.Height() &&
-      image_.devicePixelRatio() == ratio)
-    return;
-  if (bmpWork.Pixels().empty()) {
-    image_ = QImage();
-    return;
-  }
-  image_ = QImage(bits, bmpWork.Width(), bmpWork.Height(), bmpWork.Width() * 4, QImage::Format_RGB32);
-  image_.setDevicePixelRatio(ratio);
+  frame_ = &bmpWork;
+  ratio_ = ratio;
 }
 
 void WatchView::paintEvent(QPaintEvent* event) {
-  if (!image_.isNull()) {
-    const qreal ratio = image_.devicePixelRatio();
+  if (frame_ != nullptr && !frame_->Pixels().empty()) {
+    const auto* bits = reinterpret_cast<const uchar*>(frame_->Pixels().data());
+    if (image_.constBits() != bits || image_.width() != frame_->Width() || image_.height() != frame_->Height() ||
+        image_.devicePixelRatio() != ratio_) {
+      image_ = QImage(bits, frame_->Width(), frame_->Height(), frame_->Width() * 4, QImage::Format_RGB32);
+      image_.setDevicePixelRatio(ratio_);
+    }
+    const qreal ratio = ratio_;
     QPainter painter(this);
     // The frame's top byte is 0, where Qt's RGB32 expects 0xff. An opaque
     // backing store (X11) ignores it; one with alpha (Wayland's) copies it,

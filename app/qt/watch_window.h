@@ -24,7 +24,8 @@ class WatchView final : public QWidget {
  public:
   explicit WatchView(QWidget* parent);
 
-  // `bmpWork` stays valid, and is the frame on show, until the next call.
+  // `bmpWork` outlives the view and is the frame on show; its pixels may
+  // move with a size change, so each paint looks at them anew.
   void SetFrame(const render::Surface& bmpWork, qreal ratio);
   // `then` runs once, after the next paint of the area has reached the screen.
   void AfterNextPaint(std::function<void()> then) { afterPaint_ = std::move(then); }
@@ -33,6 +34,8 @@ class WatchView final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  const render::Surface* frame_ = nullptr;
+  qreal ratio_ = 1.0;
   // bmpWork's memory as an image: 0x00RRGGBB words are RGB32 as they are.
   QImage image_;
   std::function<void()> afterPaint_;

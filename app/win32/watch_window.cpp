@@ -466,9 +466,12 @@ void WatchWindow::MakeLabelFont() {
 }
 
 void WatchWindow::ComposeTop(RECT r) {
+  // Between a size change and its first frame the two differ; that frame
+  // composes all of bmpTop anyway.
+  if (!bmpWork_ || bmpWork_->Width() != bmpTop_.Width() || bmpWork_->Height() != bmpTop_.Height()) return;
   RECT inTop;
   const RECT top{0, 0, bmpTop_.Width(), bmpTop_.Height()};
-  if (!bmpWork_ || !IntersectRect(&inTop, &r, &top)) return;
+  if (!IntersectRect(&inTop, &r, &top)) return;
   // GDI may still be drawing into the section from an earlier call.
   GdiFlush();
   const size_t bytes = static_cast<size_t>(inTop.right - inTop.left) * sizeof(render::Pixel);
