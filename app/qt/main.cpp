@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QIcon>
 
+#include "app/qt/accessible.h"
 #include "app/qt/application.h"
 #include "app/qt/atspi_guard.h"
 #include "app/qt/session_signals.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   corvanel::qt::Application application(argc, argv);
   settings.GiveBack();
   corvanel::qt::AtSpiGuard atSpiGuard(&application);
+  corvanel::qt::InstallAccessibleObjects();
 
   corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(corvanel::assets::FaceBmp());
   if (!face.ok) {

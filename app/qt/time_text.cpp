@@ -44,7 +44,7 @@ QString AccessibleTimeDescription(const QDateTime& local, const QLocale& locale)
          locale.toString(local.time(), MinuteFormat(locale));
 }
 
-TimeText::TimeText(QWidget& window) : QObject(&window), window_(window) {
+TimeText::TimeText(QWidget& window, QWidget& watch) : QObject(&window), window_(window), watch_(watch) {
   // Tooltip events that the watch area and the label leave alone travel up
   // to the window, where this filter sees them.
   window.installEventFilter(this);
@@ -63,8 +63,9 @@ bool TimeText::eventFilter(QObject* watched, QEvent* event) {
 void TimeText::Update() {
   const QDateTime now = QDateTime::currentDateTime();
   const QLocale locale = window_.locale();
-  window_.setAccessibleName(AccessibleTimeName(now, locale));
-  window_.setAccessibleDescription(AccessibleTimeDescription(now, locale));
+  // The watch's name tells readers it changed; the description is only read.
+  watch_.setAccessibleName(AccessibleTimeName(now, locale));
+  description_ = AccessibleTimeDescription(now, locale);
 }
 
 }  // namespace corvanel::qt

@@ -13,28 +13,33 @@ namespace corvanel::qt {
 QString ToolTipText(const QDateTime& local, const QLocale& locale);
 // The locale's short time format without its seconds.
 QString MinuteFormat(const QLocale& locale);
-// What a screen reader says of the window: the time to the minute, and the
-// date with it.
+// What a screen reader finds: the watch named with the time to the minute,
+// the window described with the date and that time.
 QString AccessibleTimeName(const QDateTime& local, const QLocale& locale);
 QString AccessibleTimeDescription(const QDateTime& local, const QLocale& locale);
 
-// The date and time for people who ask: a tooltip over the watch, and the
-// window's accessible name and description for screen readers. Nothing of
-// it costs a tick: the tooltip's text is made only when it is asked for, and
-// the accessible texts change when the window logic says a minute turned.
+// The date and time for people who ask: a tooltip over the watch, the
+// watch's accessible name and the window's description for screen readers.
+// Nothing of it costs a tick: the tooltip's text is made only when it is
+// asked for, and the accessible texts change when the window logic says a
+// minute turned.
 class TimeText final : public QObject {
  public:
-  // `window` must outlive this object.
-  explicit TimeText(QWidget& window);
+  // `window` and `watch`, the watch area inside it, must outlive this object.
+  TimeText(QWidget& window, QWidget& watch);
 
   // The accessible texts say the minute now.
   void Update();
+  // The window's description: the date and the time to the minute.
+  const QString& Description() const { return description_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget& window_;
+  QWidget& watch_;
+  QString description_;
 };
 
 }  // namespace corvanel::qt

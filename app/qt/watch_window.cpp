@@ -4,6 +4,7 @@
 #include <ctime>
 #include <utility>
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -125,7 +126,10 @@ void WatchView::paintEvent(QPaintEvent* event) {
   if (afterPaint_) QTimer::singleShot(0, this, std::exchange(afterPaint_, nullptr));
 }
 
-LinkLabel::LinkLabel(const QString& text, QWidget* parent, app::TfWatch& watch) : QLabel(text, parent), watch_(watch) {
+LinkLabel::LinkLabel(const QString& text, QWidget* parent, app::TfWatch& watch) : QLabel(parent), watch_(watch) {
+  // The text is set here, not by QLabel's constructor: its change event
+  // makes the label's accessible object, which must be made as a LinkLabel's.
+  setText(text);
   setTextFormat(Qt::PlainText);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
@@ -139,6 +143,12 @@ LinkLabel::LinkLabel(const QString& text, QWidget* parent, app::TfWatch& watch) 
   font.setBold(true);
   font.setUnderline(true);
   setFont(font);
+}
+
+void LinkLabel::Follow() {
+  QTimer::singleShot(0, this, [this] {
+    if (watch_.LabelVisible()) watch_.Label1Click();
+  });
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent* event) {
@@ -161,7 +171,7 @@ WatchWindow::WatchWindow(render::Surface facePicture, render::Frame::PictureSour
       menuBar_(new QMenuBar(this)),
       view_(new WatchView(this)),
       label_(new LinkLabel(QString::fromUtf8(link::kSiteLabel), view_, watch_)),
-      timeText_(new TimeText(*this)) {
+      timeText_(new TimeText(*this, *view_)) {
   setWindowTitle(QString::fromUtf8(link::kAppTitle));
 
   // The menu stays in the window, where the layout expects it (the
@@ -243,6 +253,18 @@ void WatchWindow::ShowLabel(const app::LabelState& state) {
   label_->move(state.topLeft.x, state.topLeft.y);
   label_->setVisible(state.visible);
   NoteLabel();
+  if (state.visible != linkInTree_) {
+    linkInTree_ = state.visible;
+    // A reader drops the link from the window's children, or adds it.
+    QAccessibleEvent event(label_, state.visible ? QAccessible::ObjectCreated : QAccessible::ObjectDestroyed);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+QList<QWidget*> WatchWindow::AccessibleParts() const {
+  QList<QWidget*> parts{menuBar_, view_};
+  if (linkInTree_) parts.append(label_);
+  return parts;
 }
 
 void WatchWindow::NoteLabel() {

@@ -46,6 +46,10 @@ class LinkLabel final : public QLabel {
  public:
   LinkLabel(const QString& text, QWidget* parent, app::TfWatch& watch);
 
+  // The link's action for assistive tools: a click on the shown label, run
+  // once the tool's call has returned, so a box it opens does not hold it.
+  void Follow();
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -79,6 +83,11 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   void ShowError(std::string_view text) override;
   bool Open(std::string_view url) override;
 
+  // For assistive tools: the parts of the window in reading order, Label1
+  // only while it is shown; the date and time of the minute.
+  QList<QWidget*> AccessibleParts() const;
+  QString TimeDescription() const { return timeText_->Description(); }
+
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -109,6 +118,7 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   // Label1 in device pixels of the frame, where a tick must leave the
   // toolkit to paint; empty while it is hidden.
   render::Rect labelInFrame_;
+  bool linkInTree_ = true;  // Label1 is among the AccessibleParts
   bool created_ = false;  // FormCreate has run; size changes go to FormResize
   bool centred_ = false;
   bool shown_ = false;

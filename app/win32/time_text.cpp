@@ -1,8 +1,6 @@
 #include "app/win32/time_text.h"
 
 #include <commctrl.h>
-#include <initguid.h>
-#include <oleacc.h>
 
 #include <array>
 
@@ -10,8 +8,6 @@ namespace corvanel::app::win32 {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x7C15;
-// The window property that leads UpdateTimeTexts to the subclass's state.
-constexpr wchar_t kStateProperty[] = L"CorvanelTimeText";
 
 std::wstring DatePart(const SYSTEMTIME& local) {
   std::array<wchar_t, 128> text{};
@@ -33,7 +29,6 @@ std::wstring TimePart(const SYSTEMTIME& local, DWORD flags) {
 struct TimeText {
   HWND window = nullptr;
   HWND tooltip = nullptr;
-  IAccPropServices* annotations = nullptr;
   // The tooltip reads its text from here after the notification returns.
   std::wstring tip;
   // Where the pointer was last seen, on the screen. The system reports a
@@ -55,17 +50,6 @@ void RelayMouse(TimeText& state, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   MSG relayed{state.window, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), at};
   SendMessageW(state.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
-}
-
-void UpdateAccessible(TimeText& state) {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  if (state.annotations != nullptr) {
-    state.annotations->SetHwndPropStr(state.window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                                      AccessibleTimeName(now).c_str());
-    state.annotations->SetHwndPropStr(state.window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                      PROPID_ACC_DESCRIPTION, AccessibleTimeDescription(now).c_str());
-  }
 }
 
 LRESULT CALLBACK TimeTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
@@ -91,12 +75,6 @@ LRESULT CALLBACK TimeTextProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (state.tooltip != nullptr) RelayMouse(state, message, wParam, lParam);
       break;
     case WM_NCDESTROY: {
-      if (state.annotations != nullptr) {
-        const MSAAPROPID props[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
-        state.annotations->ClearHwndProps(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 2);
-        state.annotations->Release();
-      }
-      RemovePropW(window, kStateProperty);
       RemoveWindowSubclass(window, TimeTextProc, kSubclassId);
       delete &state;
       break;
@@ -137,23 +115,12 @@ void AttachTimeText(HWND window) {
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     SendMessageW(state->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
-  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                              reinterpret_cast<void**>(&state->annotations))))
-    state->annotations = nullptr;
   if (!SetWindowSubclass(window, TimeTextProc, kSubclassId, reinterpret_cast<DWORD_PTR>(state))) {
-    if (state->annotations != nullptr) state->annotations->Release();
     if (state->tooltip != nullptr) DestroyWindow(state->tooltip);
     delete state;
     return;
   }
-  SetPropW(window, kStateProperty, state);
   GetCursorPos(&state->pointer);
-  UpdateAccessible(*state);
-}
-
-void UpdateTimeTexts(HWND window) {
-  if (auto* state = static_cast<TimeText*>(GetPropW(window, kStateProperty)); state != nullptr)
-    UpdateAccessible(*state);
 }
 
 }  // namespace corvanel::app::win32

@@ -12,15 +12,10 @@ std::wstring ToolTipText(const SYSTEMTIME& local);
 std::wstring AccessibleTimeName(const SYSTEMTIME& local);
 std::wstring AccessibleTimeDescription(const SYSTEMTIME& local);
 
-// Gives `window` the date and time for people who ask: a tooltip over its
-// client area whose text is made only when it is about to show, and the
-// client's accessible name and description (as annotations the system's
-// accessibility layer hands out), set now and at UpdateTimeTexts. It rides
-// on the window as a subclass and leaves with it; the window's own handling
-// and its title stay as they are. Call on the window's thread, in a
-// single-threaded COM apartment.
+// Gives `window` a tooltip over its client area with the date and time,
+// its text made only when it is about to show. It rides on the window as a
+// subclass and leaves with it; the window's own handling stays as it is.
+// Call on the window's thread.
 void AttachTimeText(HWND window);
-// The accessible texts say the minute now; nothing before AttachTimeText.
-void UpdateTimeTexts(HWND window);
 
 }  // namespace corvanel::app::win32

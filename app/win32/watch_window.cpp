@@ -26,6 +26,8 @@ constexpr UINT kVisitId = 101;
 constexpr UINT kAboutId = 102;
 // Only sent by the Wine tests, and only answered when they asked for a report.
 constexpr UINT kWriteTestReport = WM_APP + 1;
+// The link's action, posted by its accessible object: a click on the label.
+constexpr UINT kFollowLink = WM_APP + 2;
 
 // The tick lands this long after the wall-clock second turns: the local
 // clock moves in steps of the system's timer tick, 15.6 ms by default, and a
@@ -126,6 +128,7 @@ WatchWindow::WatchWindow(HINSTANCE instance, render::Surface facePicture, render
     : instance_(instance), watch_(*this, kPastTheSecondMs, std::move(facePicture), std::move(largePicture)) {}
 
 WatchWindow::~WatchWindow() {
+  ReleaseAccessible();
   if (window_) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
@@ -173,6 +176,7 @@ void WatchWindow::Create(int showCommand) {
   SetWindowPos(window_, nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 
   labelText_ = Widen(link::kSiteLabel);
+  accessible_ = new WatchAccessible(window_, kFollowLink);
   watch_.FormCreate(Metrics());
   created_ = true;
 
@@ -216,6 +220,15 @@ void WatchWindow::ShowLabel(const LabelState& label) {
   // The old place shows the face again, the new one the label.
   ComposeTop(before);
   ComposeTop(labelRect_);
+  if (!accessible_) return;
+  const bool wasShown = accessible_->LinkShown();
+  accessible_->SetLink(label.visible, labelRect_, labelText_, Widen(link::kSiteAddress));
+  if (label.visible != wasShown) {
+    // Tools drop the link from the client's children, or add it.
+    NotifyWinEvent(label.visible ? EVENT_OBJECT_CREATE : EVENT_OBJECT_DESTROY, window_, OBJID_CLIENT,
+                   WatchAccessible::kLink);
+    NotifyWinEvent(EVENT_OBJECT_REORDER, window_, OBJID_CLIENT, CHILDID_SELF);
+  }
 }
 
 ShownLabel WatchWindow::LabelShown() {
@@ -224,7 +237,15 @@ ShownLabel WatchWindow::LabelShown() {
   return {{labelRect_.left, labelRect_.top, labelRect_.right, labelRect_.bottom}, Narrow(font.lfFaceName)};
 }
 
-void WatchWindow::ShowTimeTexts() { UpdateTimeTexts(window_); }
+void WatchWindow::ShowTimeTexts() {
+  if (!accessible_) return;
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  accessible_->SetTimeTexts(AccessibleTimeName(now), AccessibleTimeDescription(now));
+  // The watch tells tools its name changed; the window's description, which
+  // a reader would speak for the window in focus, is only read.
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_, OBJID_CLIENT, WatchAccessible::kWatch);
+}
 
 void WatchWindow::ShowAbout(std::string_view text) {
   MessageBoxW(window_, Widen(text).c_str(), Widen(link::kAboutBoxTitle).c_str(), MB_OK | MB_ICONINFORMATION);
@@ -342,12 +363,20 @@ LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       watch_.FormClose();
+      ReleaseAccessible();
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
       window_ = nullptr;
       break;
+    case WM_GETOBJECT:
+      if (accessible_ && static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT)
+        return LresultFromObject(__uuidof(IAccessible), wParam, accessible_);
+      break;
+    case kFollowLink:
+      if (watch_.LabelVisible()) watch_.Label1Click();
+      return 0;
     case kWriteTestReport:
       WriteTestReport();
       return 0;
@@ -463,6 +492,14 @@ void WatchWindow::ComposeTop(RECT r) {
     RestoreDC(dc, saved);
   }
   InvalidateRect(window_, &inTop, FALSE);
+}
+
+void WatchWindow::ReleaseAccessible() {
+  if (!accessible_) return;
+  accessible_->Disconnect();
+  CoDisconnectObject(accessible_, 0);
+  accessible_->Release();
+  accessible_ = nullptr;
 }
 
 bool WatchWindow::InLabel(POINT clientPoint) const {

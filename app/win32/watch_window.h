@@ -7,6 +7,7 @@
 
 #include "app/host.h"
 #include "app/watch.h"
+#include "app/win32/accessible.h"
 
 namespace corvanel::app::win32 {
 
@@ -83,6 +84,8 @@ class WatchWindow final : public WatchHost {
   // bmpTop within `r`: the frame's pixels with the label drawn over them.
   void ComposeTop(RECT r);
   bool InLabel(POINT clientPoint) const;
+  // Tools that still hold the client's accessible object get errors from now on.
+  void ReleaseAccessible();
   void WriteTestReport();
 
   HINSTANCE instance_;
@@ -108,6 +111,7 @@ class WatchWindow final : public WatchHost {
   RECT labelRect_{};
   bool handCursor_ = false;  // the last WM_SETCURSOR over the client set the hand
   int activations_ = 0;
+  WatchAccessible* accessible_ = nullptr;  // one reference, the window's
 };
 
 }  // namespace corvanel::app::win32

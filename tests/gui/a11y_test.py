@@ -1,7 +1,10 @@
-"""The date and time for people who ask: the window's accessible name and
-description over AT-SPI, in the user's locale, turning with the minute; an
-assistive tool that asks for all properties at once does not crash the
-program (Qt 6.4's bridge does without the guard); the tooltip over the watch.
+"""What a screen reader finds over AT-SPI: a frame named Corvanel and
+described with the date and time, holding the menu bar, the watch as an
+image named with the time in the user's locale, turning with the minute,
+and the link while the label shows, whose action opens the site as a click
+does; an assistive tool that asks for all properties at once does not crash
+the program (Qt 6.4's bridge does without the guard); the tooltip over the
+watch.
 
 Each case runs its own session bus and accessibility bus."""
 
@@ -13,55 +16,107 @@ import time
 import unittest
 
 from guilib import Clock, Desktop, local_epoch, local_time, main, wait_for
+from site_test import recording_handler
 
-# Reads over AT-SPI, in a process of its own so it takes the buses from its
-# environment: every top-level object of the program's application with all
-# its properties (the way a screen reader's inspector walks it), and each
-# GetAll answer straight from the program's connection.
+# Reads and drives the program over AT-SPI, in a process of its own so it
+# takes the buses from its environment, as a screen reader does:
+#   tree PID                 every object under the program's windows, with
+#                            its role, name, description, states and actions
+#   action PID ROLE          the default action of the first object of ROLE
+#   getall PID               a GetAll for every object, straight from the
+#                            program's connection on the accessibility bus
+#   listen PID SECONDS EVENT...  the program's events of those kinds, one
+#                            JSON line each after a line "ready", until
+#                            SECONDS have passed or a child went
 PROBE = r"""
-import json, sys
+import json, sys, time
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, Gio, GLib
-pid = int(sys.argv[1])
-out = {"windows": [], "getall": []}
-desktop = Atspi.get_desktop(0)
-for i in range(desktop.get_child_count()):
-    app = desktop.get_child_at_index(i)
-    if app is None or app.get_process_id() != pid:
-        continue
-    for j in range(app.get_child_count()):
-        w = app.get_child_at_index(j)
-        props = {"name": w.get_name(), "description": w.get_description(), "role": w.get_role_name(),
-                 "states": [s.value_nick for s in w.get_state_set().get_states()],
-                 "attributes": w.get_attributes(), "children": w.get_child_count(),
-                 "index": w.get_index_in_parent(), "locale": w.get_object_locale(),
-                 "interfaces": w.get_interfaces(), "toolkit": app.get_toolkit_name()}
-        try:
-            ext = w.get_extents(Atspi.CoordType.SCREEN)
-            props["extents"] = [ext.x, ext.y, ext.width, ext.height]
-        except Exception as e:
-            props["extents"] = str(e)
-        out["windows"].append(props)
+command, pid = sys.argv[1], int(sys.argv[2])
+
+def app_of(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+def node(o, depth):
+    action = o.get_action_iface()
+    out = {"role": o.get_role_name(), "name": o.get_name(), "description": o.get_description(),
+           "states": sorted(s.value_nick for s in o.get_state_set().get_states()),
+           "actions": [action.get_action_name(i) for i in range(action.get_n_actions())] if action else [],
+           "index": o.get_index_in_parent(), "children": []}
+    if depth:
+        for i in range(o.get_child_count()):
+            c = o.get_child_at_index(i)
+            if c is not None:
+                out["children"].append(node(c, depth - 1))
+    return out
+
+def find(o, role):
+    if o.get_role_name() == role:
+        return o
+    for i in range(o.get_child_count()):
+        c = o.get_child_at_index(i)
+        found = c is not None and find(c, role)
+        if found:
+            return found
+    return None
+
+app = app_of(pid)
+if command == "tree":
+    print(json.dumps({"windows": [node(app.get_child_at_index(j), 3) for j in range(app.get_child_count())]
+                      if app else []}))
+elif command == "action":
+    target = find(app, sys.argv[3]) if app else None
+    began = time.monotonic()
+    done = bool(target) and target.get_action_iface().do_action(0)
+    print(json.dumps({"done": done, "seconds": time.monotonic() - began}))
+elif command == "getall":
     conn = Gio.DBusConnection.new_for_address_sync(
-        sys.argv[2], Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        sys.argv[3], Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
         None, None)
     def bus_call(method, *args):
         return conn.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
                               GLib.Variant("(s)", args) if args else None, None, 0, 5000, None).unpack()[0]
     bus = next(n for n in bus_call("ListNames") if n.startswith(":") and bus_call("GetConnectionUnixProcessID", n) == pid)
-    paths = ["/org/a11y/atspi/accessible/root"] + [p for _, p in conn.call_sync(
-        bus, "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible", "GetChildren", None, None, 0, 5000,
-        None).unpack()[0]]
-    for p in paths:
-        for iface in ("org.a11y.atspi.Accessible", "org.a11y.atspi.Component", ""):
+    answers, paths, seen = [], ["/org/a11y/atspi/accessible/root"], set()
+    while paths:
+        p = paths.pop(0)
+        if p in seen:
+            continue
+        seen.add(p)
+        paths += [c for _, c in conn.call_sync(bus, p, "org.a11y.atspi.Accessible", "GetChildren", None, None, 0,
+                                               5000, None).unpack()[0]]
+        for iface in ("org.a11y.atspi.Accessible", "org.a11y.atspi.Component", "org.a11y.atspi.Action", ""):
             try:
                 conn.call_sync(bus, p, "org.freedesktop.DBus.Properties", "GetAll",
                                GLib.Variant("(s)", (iface,)), None, 0, 5000, None)
-                out["getall"].append([p, iface, "answered"])
+                answers.append([p, iface, "answered"])
             except GLib.Error as e:
-                out["getall"].append([p, iface, Gio.DBusError.get_remote_error(e) or e.message])
-print(json.dumps(out))
+                answers.append([p, iface, Gio.DBusError.get_remote_error(e) or e.message])
+    print(json.dumps(answers))
+elif command == "listen":
+    def heard(event):
+        try:
+            if event.source.get_process_id() != pid:
+                return
+            child = event.any_data if isinstance(event.any_data, Atspi.Accessible) else None
+            print(json.dumps({"type": event.type, "source": event.source.get_role_name(),
+                              "child": child.get_role_name() if child else None}), flush=True)
+            if event.type.endswith(":remove"):
+                Atspi.event_quit()
+        except GLib.Error:
+            pass
+    listener = Atspi.EventListener.new(heard)
+    for kind in sys.argv[4:]:
+        listener.register(kind)
+    GLib.timeout_add(int(float(sys.argv[3]) * 1000), Atspi.event_quit)
+    print("ready", flush=True)
+    Atspi.event_main()
 """
 
 
@@ -89,12 +144,37 @@ class Buses:
                                 text=True)
         return result.stdout.strip() if result.returncode == 0 else None
 
-    def probe(self, pid):
-        result = subprocess.run(["/usr/bin/python3", "-c", PROBE, str(pid), self.a11y],
+    def probe(self, command, pid, *args):
+        extra = [self.a11y] if command == "getall" else []
+        result = subprocess.run(["/usr/bin/python3", "-c", PROBE, command, str(pid), *args, *extra],
                                 env=self.env(HOME=self.desktop.tmp), capture_output=True, text=True, timeout=60)
         if result.returncode != 0:
             raise AssertionError(f"AT-SPI probe failed: {result.stderr.strip()}")
         return json.loads(result.stdout)
+
+    def listen(self, pid, seconds, *kinds):
+        """The probe listening for the program's events of `kinds`, once it is."""
+        listener = subprocess.Popen(["/usr/bin/python3", "-c", PROBE, "listen", str(pid), str(seconds), *kinds],
+                                    env=self.env(HOME=self.desktop.tmp), stdout=subprocess.PIPE, text=True)
+        self.desktop.procs.append(listener)
+        if listener.stdout.readline().strip() != "ready":
+            raise AssertionError("the AT-SPI listener did not start")
+        return listener
+
+
+def children(node):
+    return [(c["role"], c["name"]) for c in node["children"]]
+
+
+def everything(nodes):
+    for n in nodes:
+        yield n
+        yield from everything(n["children"])
+
+
+ADDRESS = "https://www.corvanel.example"
+LABEL_TEXT = "www.corvanel.example"
+BROWSER_FAILURE = "Unable to start web browser. Make sure you have it properly set-up on your system."
 
 
 class AccessibilityTest(unittest.TestCase):
@@ -102,26 +182,44 @@ class AccessibilityTest(unittest.TestCase):
         self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
         self.buses = Buses(self.desktop)
+        # No https handler from the system: only what a test registers counts.
+        self.system_data = os.path.join(self.desktop.tmp, "system-data")
+        os.makedirs(self.system_data)
 
-    def start(self, start_text, lang):
+    def start(self, start_text, lang, speed=None):
         env = {"DBUS_SESSION_BUS_ADDRESS": self.buses.session, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-               "LANG": lang}
-        return Clock(self.desktop, local_epoch(start_text, "UTC"), "UTC", env=env)
+               "LANG": lang, "XDG_DATA_DIRS": self.system_data, "XDG_CONFIG_DIRS": self.system_data}
+        return Clock(self.desktop, local_epoch(start_text, "UTC"), "UTC", env=env, speed=speed)
 
-    def watch_window(self, clock):
+    def frame(self, clock):
+        """The program's window over AT-SPI."""
         def found():
-            found = self.buses.probe(clock.proc.pid)
-            return found if any(w["role"] == "frame" or w["name"] for w in found["windows"]) else None
+            frames = [w for w in self.buses.probe("tree", clock.proc.pid)["windows"] if w["role"] == "frame"]
+            return frames[0] if frames and len(frames[0]["children"]) >= 2 else None
         return wait_for("the window over AT-SPI", found, timeout=15, interval=0.5)
 
-    def test_name_and_description_carry_the_minute_in_the_locale(self):
-        # (LANG, strftime of the name, the description for 2026-03-14 at a time)
+    def test_a_frame_holding_the_menu_the_watch_and_the_link(self):
+        clock = self.start("2026-03-14 12:00:10", "C.UTF-8")
+        frame = self.frame(clock)
+        self.assertEqual(frame["name"], "Corvanel")
+        self.assertEqual(children(frame), [("menu bar", ""), ("image", "12:00"), ("link", LABEL_TEXT)])
+        self.assertEqual([c["index"] for c in frame["children"]], [0, 1, 2])
+        watch, link = frame["children"][1], frame["children"][2]
+        self.assertEqual(watch["children"], [], "the link is the window's, not the watch's")
+        self.assertEqual(len(link["actions"]), 1, link["actions"])
+        self.assertIn("showing", link["states"])
+        self.assertEqual(clock.close(), 0)
+
+    def test_the_watch_and_the_description_carry_the_minute_in_the_locale(self):
+        # (LANG, strftime of the watch's name, the window's description for 2026-03-14 at a time)
         cases = [("C.UTF-8", "{H}:{M}", "Saturday, 14 March 2026 {H}:{M}"),
                  ("de_DE.UTF-8", "{H}:{M}", "Samstag, 14. März 2026 {H}:{M}"),
                  ("en_US.UTF-8", "{h}:{M} {p}", "Saturday, March 14, 2026 {h}:{M} {p}")]
         for lang, name, description in cases:
             with self.subTest(lang=lang):
                 clock = self.start("2026-03-14 09:59:53", lang)
+                listener = self.buses.listen(clock.proc.pid, 15, "object:property-change")
+                seen = []
                 for minute in range(2):
                     # Stay clear of the minute's turn while reading.
                     if minute:
@@ -131,21 +229,75 @@ class AccessibilityTest(unittest.TestCase):
                     t = local_time(clock.fake_now(), "UTC")
                     fields = {"H": t.strftime("%H"), "M": t.strftime("%M"), "h": str(int(t.strftime("%I"))),
                               "p": t.strftime("%p")}
-                    window = next(w for w in self.watch_window(clock)["windows"] if w["name"])
-                    self.assertEqual(window["name"], name.format(**fields))
-                    self.assertEqual(window["description"], description.format(**fields))
+                    frame = self.frame(clock)
+                    self.assertEqual(frame["name"], "Corvanel")
+                    self.assertEqual(frame["children"][1]["name"], name.format(**fields))
+                    self.assertEqual(frame["description"], description.format(**fields))
+                    seen.append(t.strftime("%H:%M"))
+                self.assertEqual(seen, ["09:59", "10:00"])
+                # The watch tells readers its name changed; the window's
+                # description, which a reader would speak, is only read.
+                heard = [json.loads(line) for line in listener.communicate(timeout=30)[0].splitlines()]
+                changes = {(e["source"], e["type"]) for e in heard}
+                self.assertIn(("image", "object:property-change:accessible-name"), changes)
+                self.assertNotIn(("frame", "object:property-change:accessible-description"), changes)
                 self.assertEqual(clock.close(), 0)
+
+    def test_the_links_action_opens_the_site_as_a_click_does(self):
+        d = self.desktop
+        for handler in (True, False):
+            with self.subTest(handler=handler):
+                clock = self.start("2026-03-14 12:00:10", "C.UTF-8")
+                opened = recording_handler(clock) if handler else None
+                self.frame(clock)
+                done = self.buses.probe("action", clock.proc.pid, "link")
+                self.assertTrue(done["done"], done)
+                # The call returns at once, a box or not.
+                self.assertLess(done["seconds"], 2, done)
+                if handler:
+                    self.assertEqual(wait_for("the link's address", opened), [ADDRESS])
+                    time.sleep(0.5)
+                    self.assertEqual(opened(), [ADDRESS])
+                    self.assertEqual(d.windows(clock.proc.pid), [clock.wid], "no box after a good start")
+                else:
+                    box = wait_for("the failure box",
+                                   lambda: [w for w in d.windows(clock.proc.pid, "^Corvanel$") if w != clock.wid])[0]
+                    found = self.buses.probe("tree", clock.proc.pid)["windows"]
+                    texts = [n["name"] for n in everything(found)]
+                    self.assertIn(BROWSER_FAILURE, texts)
+                    d.activate(box)
+                    d.key("Return")
+                    wait_for("the failure box to close", lambda: d.windows(clock.proc.pid) == [clock.wid])
+                self.assertEqual(clock.close(), 0)
+
+    def test_the_link_leaves_the_tree_when_the_label_goes(self):
+        # Ten times as fast: activated at 12:00:20, the label goes at 12:02:00,
+        # about 10 s later.
+        clock = self.start("2026-03-14 12:00:20", "C.UTF-8", speed=10)
+        self.assertEqual(children(self.frame(clock))[2], ("link", LABEL_TEXT))
+        # What a screen reader listens to; the toolkit tells a child's going
+        # only to a tool that listens to either.
+        listener = self.buses.listen(clock.proc.pid, 30, "object:children-changed", "object:state-changed")
+        wait_for("the label to go", lambda: clock.label()["visible"] == 0, timeout=30)
+        heard = [json.loads(line) for line in listener.communicate(timeout=40)[0].splitlines()]
+        self.assertIn({"type": "object:children-changed:remove", "source": "frame", "child": "link"}, heard)
+        frame = self.frame(clock)
+        self.assertEqual([role for role, _ in children(frame)], ["menu bar", "image"])
+        self.assertNotIn("link", [n["role"] for n in everything([frame])])
+        self.assertEqual(clock.close(), 0)
 
     def test_asking_for_every_property_at_once_does_not_crash(self):
         clock = self.start("2026-03-14 12:00:10", "C.UTF-8")
-        found = self.watch_window(clock)
-        self.assertTrue(found["getall"])
-        for path, iface, answer in found["getall"]:
+        self.frame(clock)
+        answers = self.buses.probe("getall", clock.proc.pid)
+        # The application, the window, its menu bar, watch and link at least.
+        self.assertGreaterEqual(len({path for path, _, _ in answers}), 5, answers)
+        for path, iface, answer in answers:
             self.assertEqual(answer, "org.freedesktop.DBus.Error.NotSupported", (path, iface))
         self.assertIsNone(clock.proc.poll(), "the program ended")
         # Still answering, and property by property as before.
-        again = self.watch_window(clock)["windows"]
-        self.assertEqual([w["name"] for w in again if w["name"]], ["12:00"])
+        frame = self.frame(clock)
+        self.assertEqual((frame["name"], frame["children"][1]["name"]), ("Corvanel", "12:00"))
         self.assertEqual(clock.close(), 0)
 
     def test_tooltip_over_the_watch(self):
@@ -157,7 +309,7 @@ class AccessibilityTest(unittest.TestCase):
         d.xdotool("mousemove", "--window", str(clock.wid), "162", "122")
 
         def tooltip():
-            names = [w["name"] for w in self.buses.probe(clock.proc.pid)["windows"]]
+            names = [w["name"] for w in self.buses.probe("tree", clock.proc.pid)["windows"]]
             return [n for n in names if n.startswith("Saturday")]
         shown = wait_for("the tooltip", tooltip, timeout=10, interval=0.3)
         t = local_time(clock.fake_now(), "UTC")

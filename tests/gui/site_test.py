@@ -25,6 +25,31 @@ def click_label(d, clock):
     d.click(clock.wid, label["x"] + label["w"] // 2, clock.menu_height() + label["y"] + label["h"] // 2)
 
 
+def recording_handler(clock):
+    """Makes a script that records its arguments the https handler in the
+    clock's own tree; returns what reads the addresses it was given."""
+    tree = os.path.join(clock.root, "tree")
+    record = os.path.join(clock.root, "opened.txt")
+    handler = os.path.join(clock.root, "handler.sh")
+    with open(handler, "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{record}"\n')
+    os.chmod(handler, stat.S_IRWXU)
+    os.makedirs(os.path.join(tree, "data", "applications"))
+    with open(os.path.join(tree, "data", "applications", "test-browser.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
+                f"Exec={handler} %u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n")
+    with open(os.path.join(tree, "config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n")
+
+    def opened():
+        try:
+            with open(record) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+    return opened
+
+
 class SiteTest(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
@@ -38,26 +63,7 @@ class SiteTest(unittest.TestCase):
         # The handler registers in the clock's own tree, so the clock is
         # started first and its tree filled before anything is clicked.
         clock = Clock(d, env={"XDG_DATA_DIRS": self.system_data, "XDG_CONFIG_DIRS": self.system_data})
-        tree = os.path.join(clock.root, "tree")
-        record = os.path.join(clock.root, "opened.txt")
-        handler = os.path.join(clock.root, "handler.sh")
-        with open(handler, "w") as f:
-            f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{record}"\n')
-        os.chmod(handler, stat.S_IRWXU)
-        os.makedirs(os.path.join(tree, "data", "applications"))
-        with open(os.path.join(tree, "data", "applications", "test-browser.desktop"), "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
-                    f"Exec={handler} %u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n")
-        with open(os.path.join(tree, "config", "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n")
-
-        def opened():
-            try:
-                with open(record) as f:
-                    return f.read().splitlines()
-            except FileNotFoundError:
-                return []
-
+        opened = recording_handler(clock)
         click_label(d, clock)
         self.assertEqual(wait_for("the label's address", opened), [ADDRESS])
         visit_by_menu(d, clock)

@@ -17,8 +17,8 @@ NOTICE = os.environ.get("CORVANEL_NOTICE", "\u00a9 2026 The Corvanel developers"
 MAX_BYTES = 1_500_000
 
 # What every Windows has; nothing of the compiler's runtime may be left to a DLL.
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll", "comctl32.dll",
-               "advapi32.dll", "msvcrt.dll", "shlwapi.dll", "uxtheme.dll"}
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll", "oleaut32.dll", "oleacc.dll",
+               "comctl32.dll", "advapi32.dll", "msvcrt.dll", "shlwapi.dll", "uxtheme.dll"}
 
 BUILDS = [
     # preset, objdump, file format, optional-header magic

@@ -10,12 +10,16 @@
 //   corvanel-inspect show TITLE SW_VALUE             ShowWindow from outside (3 maximise, 9 restore)
 //   corvanel-inspect post TITLE MESSAGE              PostMessage, no parameters
 //   corvanel-inspect record-url FILE ARG...          a stand-in browser: writes its arguments to FILE
+//   corvanel-inspect accessible TITLE TIMEOUT_MS     the client's accessible object: name, role, children
+//   corvanel-inspect follow TITLE CHILD              the accessible child's default action
+//   corvanel-inspect tooltip TITLE TIMEOUT_MS        the text of a tooltip the window shows
 //
 // A TITLE of * matches any title.
 //
 // Exit: 0 done, 1 not found in time or a call failed, 2 wrong usage.
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,8 +181,111 @@ int RecordUrl(const char* path, int count, char** args) {
   return std::fclose(file) == 0 && ok ? 0 : 1;
 }
 
+std::string FromBstr(BSTR text) {
+  const std::string out = text ? Narrow(std::wstring(text, SysStringLen(text))) : std::string();
+  SysFreeString(text);
+  return out;
+}
+
+VARIANT ChildId(LONG id) {
+  VARIANT child;
+  VariantInit(&child);
+  child.vt = VT_I4;
+  child.lVal = id;
+  return child;
+}
+
+// The window's client object, as a screen reader reaches it.
+IAccessible* ClientObject(const std::wstring& title, long timeoutMs) {
+  const HWND window = WaitFor(nullptr, title, timeoutMs);
+  IAccessible* object = nullptr;
+  if (!window || FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                   reinterpret_cast<void**>(&object))))
+    return nullptr;
+  return object;
+}
+
+// One line per part: role|name|description|value|default action|state.
+void PrintPart(IAccessible* object, const char* key, LONG id) {
+  const VARIANT child = ChildId(id);
+  BSTR name = nullptr, description = nullptr, value = nullptr, action = nullptr;
+  object->get_accName(child, &name);
+  object->get_accDescription(child, &description);
+  object->get_accValue(child, &value);
+  object->get_accDefaultAction(child, &action);
+  VARIANT role, state;
+  VariantInit(&role);
+  VariantInit(&state);
+  object->get_accRole(child, &role);
+  object->get_accState(child, &state);
+  std::printf("%s=%ld|%s|%s|%s|%s|%ld\n", key, role.vt == VT_I4 ? role.lVal : -1L, Escape(FromBstr(name)).c_str(),
+              Escape(FromBstr(description)).c_str(), Escape(FromBstr(value)).c_str(), Escape(FromBstr(action)).c_str(),
+              state.vt == VT_I4 ? state.lVal : -1L);
+}
+
+int Accessible(const std::wstring& title, long timeoutMs) {
+  IAccessible* object = ClientObject(title, timeoutMs);
+  if (!object) {
+    std::printf("reached=0\n");
+    return 1;
+  }
+  std::printf("reached=1\n");
+  PrintPart(object, "self", CHILDID_SELF);
+  LONG count = -1;
+  object->get_accChildCount(&count);
+  std::printf("children=%ld\n", count);
+  for (LONG id = 1; id <= count; ++id) PrintPart(object, "child", id);
+  object->Release();
+  return 0;
+}
+
+int Follow(const std::wstring& title, LONG id) {
+  IAccessible* object = ClientObject(title, 5000);
+  if (!object) return 1;
+  const ULONGLONG began = GetTickCount64();
+  const HRESULT result = object->accDoDefaultAction(ChildId(id));
+  std::printf("result=0x%08lx\nms=%llu\n", static_cast<unsigned long>(result),
+              static_cast<unsigned long long>(GetTickCount64() - began));
+  object->Release();
+  return SUCCEEDED(result) ? 0 : 1;
+}
+
+struct TipSearch {
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK FindTip(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TipSearch*>(data);
+  if (ClassOf(window) == "tooltips_class32" && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == search->owner) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The text of a tooltip the window owns, once one shows, asked of the
+// tooltip itself: WM_GETTEXT crosses processes.
+int ToolTip(const std::wstring& title, long timeoutMs) {
+  TipSearch search{WaitFor(nullptr, title, timeoutMs), nullptr};
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  while (search.owner && !search.found && GetTickCount64() < end) {
+    EnumWindows(FindTip, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) Sleep(50);
+  }
+  if (!search.found) {
+    std::printf("found=0\n");
+    return 1;
+  }
+  wchar_t text[512] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(search.found, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+  std::printf("found=1\ntext=%s\n", Escape(Narrow(text)).c_str());
+  return 0;
+}
+
 int Usage() {
-  std::fprintf(stderr, "corvanel-inspect: usage: window|dialog|gone|press|size|show|post|record-url ...\n");
+  std::fprintf(stderr, "corvanel-inspect: usage: window|dialog|gone|press|size|show|post|record-url|accessible|follow|tooltip ...\n");
   return 2;
 }
 
@@ -197,5 +304,14 @@ int main(int argc, char** argv) {
   if (command == "show" && argc == 4) return Show(title, std::atoi(argv[3]));
   if (command == "post" && argc == 4) return Post(title, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)));
   if (command == "record-url") return RecordUrl(argv[2], argc - 3, argv + 3);
+  if (command == "tooltip" && argc == 4) return ToolTip(title, std::atol(argv[3]));
+  if ((command == "accessible" || command == "follow") && argc == 4) {
+    // A screen reader's apartment: calls into the clock are marshalled to its thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const int code = command == "accessible" ? Accessible(title, std::atol(argv[3]))
+                                             : Follow(title, static_cast<LONG>(std::atol(argv[3])));
+    CoUninitialize();
+    return code;
+  }
   return Usage();
 }

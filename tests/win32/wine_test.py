@@ -10,6 +10,10 @@ window    caption, style, menu captions, 320 x 320 client centred on the work
 site      the About box, the Visit command and the label opening the site
           through a stand-in browser, and the failure box when the prefix
           has no browser for web addresses.
+access    what a screen reader finds: the client's own accessible object, its
+          name and description, the watch and the link as its children, the
+          link's default action opening the site, the link gone with the
+          label; the tooltip's text.
 geometry  the hand geometry of the Windows build against the Linux build's
           over a whole day.
 face      the larger face in Corvanel.exe decoded to exactly the bytes of
@@ -655,6 +659,109 @@ class SiteTest(WineCase):
         self.check(code == 0, "closing the window ends the program with exit code 0", "exit %s" % code)
 
 
+# --- access ----------------------------------------------------------------------------
+
+ROLE_SYSTEM_CLIENT, ROLE_SYSTEM_LINK, ROLE_SYSTEM_GRAPHIC = 0x0A, 0x1E, 0x28
+
+
+class AccessTest(WineCase):
+    def read_accessible(self):
+        """The client's accessible object as the probe reads it: (self,
+        children), each part a dict of role, name, description, value, action, state."""
+        code, found = self.s.inspect("accessible", "Corvanel", "8000")
+        if code != 0 or found.get("reached") != "1":
+            return None, []
+        keys = ("role", "name", "description", "value", "action", "state")
+
+        def part(line):
+            fields = dict(zip(keys, line.split("|", 5)))
+            fields["role"] = int(fields["role"])
+            for key in ("name", "description", "value", "action"):
+                fields[key] = unescape(fields[key])
+            return fields
+        children = found.get("child", [])
+        children = [children] if isinstance(children, str) else children
+        self.check(int(found.get("children", "-1")) == len(children), "the child count names every child", str(found))
+        return part(found["self"]), [part(c) for c in children]
+
+    def test_access(self):
+        s = self.s
+        record = os.path.join(WORK, "opened-access-win%d.txt" % s.bits)
+        if os.path.exists(record):
+            os.remove(record)
+        register_browser(s, record)
+        report = s.start_clock("@2026-01-01 10:08:20")
+
+        me, children = self.read_accessible()
+        if not self.check(me is not None, "AccessibleObjectFromWindow with OBJID_CLIENT reaches the window's object"):
+            return
+        self.check(me["role"] == ROLE_SYSTEM_CLIENT and me["name"] == "Corvanel", "the client is named Corvanel",
+                   "role %d, name %r" % (me["role"], me["name"]))
+        roles = [(c["role"], c["name"]) for c in children]
+        self.check([r for r, _ in roles] == [ROLE_SYSTEM_GRAPHIC, ROLE_SYSTEM_LINK],
+                   "its children are the watch, a graphic, and the link", repr(roles))
+        if len(children) != 2:
+            return
+        watch, link = children
+        self.check(watch["name"] in ("10:08", "10:08 AM") and me["description"].endswith(" " + watch["name"])
+                   and "2026" in me["description"],
+                   "the watch is named with the time to the minute, the client described with the date and it",
+                   "watch %r, description %r" % (watch["name"], me["description"]))
+        self.check(link["name"] == SITE_LABEL and link["value"] == SITE_ADDRESS and link["action"] == "Jump",
+                   "the link is named %s, leads to %s, and jumps" % (SITE_LABEL, SITE_ADDRESS), repr(link))
+
+        # The tooltip over the watch: the date and the time to the second.
+        x, y, w, h = numbers(report["client"])
+        s.xdo("mousemove", str(x + w // 2), str(y + h // 3))
+        time.sleep(0.3)
+        s.xdo("mousemove", str(x + w // 2 + 3), str(y + h // 3 + 3))
+        code, tip = s.inspect("tooltip", "Corvanel", "8000")
+        date = me["description"][:-len(watch["name"])]
+        self.check(code == 0 and tip.get("text", "").startswith(date + "10:08:"),
+                   "the tooltip shows the date and the time to the second", repr(tip))
+        s.xdo("mousemove", "0", "0")
+
+        # The link's default action: as a click, through Label1Click.
+        code, done = s.inspect("follow", "Corvanel", "2")
+        self.check(code == 0 and int(done.get("ms", "99999")) < 2000, "accDoDefaultAction on the link returns at once",
+                   repr(done))
+        opened = wait_file(record, 15)
+        self.check(opened == SITE_ADDRESS + "\n", "the link's action hands " + SITE_ADDRESS + " to the browser",
+                   repr(opened))
+        self.check(read_box(s, "Corvanel") is None if opened else True, "no failure box when the browser starts")
+        s.close_clock()
+
+        # No browser: the failure box, as after a click.
+        s.wineserver("-k")
+        s.reg("delete", HTTPS_KEY, "/f")
+        s.start_clock()
+        code, done = s.inspect("follow", "Corvanel", "2")
+        self.check(code == 0 and int(done.get("ms", "99999")) < 2000,
+                   "with no browser, the action still returns at once", repr(done))
+        box = read_box(s, "Corvanel")
+        check_box(self, box, "the failure box after the link's action", "Corvanel", BROWSER_FAILURE, icon=False)
+        if box:
+            close_box(self, s, "Corvanel")
+        self.check(s.close_clock() == 0, "closing the window ends the program with exit code 0")
+
+        # Ten times faster the label goes within seconds, and the link with it.
+        s.wineserver("-k")
+        s.start_clock("@2026-01-01 10:08:50 x10")
+        hidden = None
+        for _ in range(40):
+            time.sleep(1)
+            if s.refresh_report().get("label_visible") == "0":
+                hidden = True
+                break
+        if self.check(hidden is not None, "the label goes at the second rollover"):
+            _, children = self.read_accessible()
+            self.check([c["role"] for c in children] == [ROLE_SYSTEM_GRAPHIC],
+                       "once the label has gone, the watch is the only child", repr(children))
+            code, done = s.inspect("follow", "Corvanel", "2")
+            self.check(code != 0, "and the link's action is no more", repr(done))
+        s.close_clock()
+
+
 # --- geometry -------------------------------------------------------------------------
 
 class GeometryTest(WineCase):
@@ -760,7 +867,7 @@ class HiDpiTest(WineCase):
                    "the frame, caption and menu bar grow with the DPI", repr(outer_sizes))
 
 
-CASES = {"window": WindowTest, "site": SiteTest, "geometry": GeometryTest, "face": FaceTest, "hidpi": HiDpiTest}
+CASES = {"window": WindowTest, "site": SiteTest, "access": AccessTest, "geometry": GeometryTest, "face": FaceTest, "hidpi": HiDpiTest}
 
 
 def main():
@@ -773,7 +880,7 @@ def main():
             sys.exit("wine_test: %s is missing: run tools/deps.sh" % tool)
     if not Session(args.bits).runnable():
         return SKIP
-    if args.bits == 32 and args.mode in ("window", "hidpi"):
+    if args.bits == 32 and args.mode in ("window", "hidpi", "access"):
         # These checks need a clock set to known times, and the fake clock's
         # 32-bit library hangs the 32-bit Wine loader at its start.
         print("wine_test: skipped: the 32-bit %s mode needs a fake clock, which hangs the 32-bit Wine loader"
