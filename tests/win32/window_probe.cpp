@@ -13,6 +13,7 @@
 //   corvanel-inspect accessible TITLE TIMEOUT_MS     the client's accessible object: name, role, children
 //   corvanel-inspect follow TITLE CHILD              the accessible child's default action
 //   corvanel-inspect tooltip TITLE TIMEOUT_MS        the text of a tooltip the window shows
+//   corvanel-inspect resources TITLE                 the window's process: GDI and USER objects, handles, memory
 //
 // A TITLE of * matches any title.
 //
@@ -20,6 +21,7 @@
 
 #include <windows.h>
 #include <oleacc.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -284,8 +286,48 @@ int ToolTip(const std::wstring& title, long timeoutMs) {
   return 0;
 }
 
+// What the window's process holds, asked from outside as a task manager
+// does. Each count comes with the call's error code: 0 with an error of 0
+// is a count of none, or a call that only pretends to count.
+int Resources(const std::wstring& title) {
+  const HWND window = WaitFor(nullptr, title, 5000);
+  DWORD pid = 0;
+  if (window) GetWindowThreadProcessId(window, &pid);
+  const HANDLE process = pid ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid) : nullptr;
+  if (!process) {
+    std::printf("found=0\n");
+    return 1;
+  }
+  std::printf("found=1\npid=%lu\n", static_cast<unsigned long>(pid));
+  const struct {
+    const char* key;
+    DWORD flags;
+  } kinds[] = {{"gdi", GR_GDIOBJECTS}, {"user", GR_USEROBJECTS}, {"gdi_peak", 2}, {"user_peak", 4}};
+  for (const auto& kind : kinds) {
+    SetLastError(0);
+    const DWORD count = GetGuiResources(process, kind.flags);
+    std::printf("%s=%lu %lu\n", kind.key, static_cast<unsigned long>(count), static_cast<unsigned long>(GetLastError()));
+  }
+  DWORD handles = 0;
+  SetLastError(0);
+  const BOOL counted = GetProcessHandleCount(process, &handles);
+  std::printf("handles=%lu %lu\n", counted ? static_cast<unsigned long>(handles) : 0UL,
+              counted ? 0UL : static_cast<unsigned long>(GetLastError()));
+  PROCESS_MEMORY_COUNTERS_EX memory{};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
+    std::printf("private=%llu\nworking_set=%llu\npagefile=%llu\n", static_cast<unsigned long long>(memory.PrivateUsage),
+                static_cast<unsigned long long>(memory.WorkingSetSize),
+                static_cast<unsigned long long>(memory.PagefileUsage));
+  } else {
+    std::printf("memory_error=%lu\n", static_cast<unsigned long>(GetLastError()));
+  }
+  CloseHandle(process);
+  return 0;
+}
+
 int Usage() {
-  std::fprintf(stderr, "corvanel-inspect: usage: window|dialog|gone|press|size|show|post|record-url|accessible|follow|tooltip ...\n");
+  std::fprintf(stderr, "corvanel-inspect: usage: window|dialog|gone|press|size|show|post|record-url|accessible|follow|tooltip|resources ...\n");
   return 2;
 }
 
@@ -305,6 +347,7 @@ int main(int argc, char** argv) {
   if (command == "post" && argc == 4) return Post(title, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)));
   if (command == "record-url") return RecordUrl(argv[2], argc - 3, argv + 3);
   if (command == "tooltip" && argc == 4) return ToolTip(title, std::atol(argv[3]));
+  if (command == "resources" && argc == 3) return Resources(title);
   if ((command == "accessible" || command == "follow") && argc == 4) {
     // A screen reader's apartment: calls into the clock are marshalled to its thread.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
