@@ -130,10 +130,21 @@ class Clock:
     def close(self, timeout=10):
         """Closes the window as a user does (the window manager's Alt+F4);
         returns the exit status."""
-        self.desktop.activate(self.wid)
-        self.desktop.key("alt+F4")
+        # On a loaded machine openbox can take the key before the window is
+        # active and close nothing: the program is then idle in its loop,
+        # its window still there, and a user presses again.
+        for attempt in range(2):
+            self.desktop.activate(self.wid)
+            self.desktop.key("alt+F4")
+            try:
+                return self.proc.wait(timeout / 2)
+            except subprocess.TimeoutExpired:
+                if not self.desktop.windows(self.proc.pid, "^Corvanel$"):
+                    break
+                print(f"clock: window still open {timeout / 2:.0f} s after Alt+F4 (press {attempt + 1})",
+                      file=sys.stderr)
         try:
-            return self.proc.wait(timeout)
+            return self.proc.wait(timeout / 2)
         except subprocess.TimeoutExpired:
             raise AssertionError("the clock did not end after its window was closed")
 
