@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/face_scale.h"
 #include "render/types.h"
 
 namespace corvanel::app {
@@ -7,7 +8,7 @@ namespace corvanel::app {
 // The stored layout, in pixels at 96 DPI: the watch area at its largest is
 // the face picture's size, and the window opens at it.
 inline constexpr int kDesignDpi = 96;
-inline constexpr int kDesignSide = 320;
+inline constexpr int kDesignSide = render::kPlainFaceSide;
 
 // Design pixels at `dpi`, rounded to the nearest, halves away from zero.
 int ScaleToDpi(int designPixels, int dpi);

@@ -336,6 +336,14 @@ class WineCase(unittest.TestCase):
                 self.fail(detail or what)
         return ok
 
+    def linux_dump(self, path, what):
+        """The output of the Linux twin of a Windows helper; None, a failed
+        check, where it is not built."""
+        if not path or not os.path.isfile(path):
+            self.check(False, "the Linux %s dump is built" % what, path)
+            return None
+        return subprocess.run([path], check=True, capture_output=True, text=True).stdout
+
     def check_frame(self, report, time_text, name):
         """The client area on screen against corvanel-frame for `time_text`."""
         actual = self.s.client_pixels(report, name)
@@ -769,10 +777,9 @@ class GeometryTest(WineCase):
 
     def test_geometry(self):
         s = self.s
-        if not GEOMETRY_DUMP or not os.path.isfile(GEOMETRY_DUMP):
-            self.check(False, "the Linux geometry dump is built", GEOMETRY_DUMP)
+        linux = self.linux_dump(GEOMETRY_DUMP, "geometry")
+        if linux is None:
             return
-        linux = subprocess.run([GEOMETRY_DUMP], check=True, capture_output=True, text=True).stdout
         code, windows = s.run(s.require("corvanel-geometry-dump.exe"), timeout=300)
         self.check(code == 0, "the %d-bit geometry dump runs" % s.bits)
         a = linux.splitlines()
@@ -792,10 +799,10 @@ class FaceTest(WineCase):
 
     def test_face(self):
         s = self.s
-        if not FACE_DUMP or not os.path.isfile(FACE_DUMP):
-            self.check(False, "the Linux face dump is built", FACE_DUMP)
+        linux = self.linux_dump(FACE_DUMP, "face")
+        if linux is None:
             return
-        linux = subprocess.run([FACE_DUMP], check=True, capture_output=True, text=True).stdout.splitlines()
+        linux = linux.splitlines()
         decoded = os.path.join(WORK, "decoded-face@2x-win%d.bmp" % s.bits)
         if os.path.exists(decoded):
             os.remove(decoded)
