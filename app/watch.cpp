@@ -8,7 +8,7 @@
 
 namespace corvanel::app {
 
-TfWatch::TfWatch(WatchHost& host, int marginAfterSecondMs, render::Surface facePicture,
+TfWatch::TfWatch(WatchHost& host, int marginAfterSecondMs, render::Frame::PictureSource facePicture,
                  render::Frame::PictureSource largePicture)
     : host_(host),
       marginAfterSecondMs_(marginAfterSecondMs),
@@ -107,7 +107,7 @@ void TfWatch::ShowLabel(LabelState state) {
 }
 
 void TfWatch::Present(render::Rect damaged) {
-  if (!damaged.Empty()) host_.Present(frame_.Work(), damaged);
+  if (!damaged.Empty()) host_.Present(frame_, damaged);
 }
 
 void TfWatch::TimeTextsFor(render::WallTime time) {

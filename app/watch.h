@@ -25,8 +25,8 @@ class TfWatch {
  public:
   // The tick comes `marginAfterSecondMs` past each wall-clock second, so it
   // reads the new second even when the host's timer fires a little early;
-  // `largePicture` makes the face at twice the size when the watch needs it.
-  TfWatch(WatchHost& host, int marginAfterSecondMs, render::Surface facePicture,
+  // the pictures make the face at each new size, as render::Frame asks them.
+  TfWatch(WatchHost& host, int marginAfterSecondMs, render::Frame::PictureSource facePicture,
           render::Frame::PictureSource largePicture = {});
 
   // Before the window is first shown: the surfaces, the first frame and

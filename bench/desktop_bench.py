@@ -9,12 +9,14 @@ thread (task/*/schedstat), voluntary context switches (task/*/status) and
 smaps_rollup.
 
   PYTHONPATH=tests/desktop /usr/bin/python3 bench/desktop_bench.py [--build DIR]
-      [--only cpu,memory,day,start,lag] [--maps] [--compare [NAME=VALUE,...@]BUILD_DIR_OR_PROGRAM]...
+      [--only cpu,memory,day,start,lag,floor] [--rounds N] [--maps]
+      [--compare [NAME=VALUE,...@]BUILD_DIR_OR_PROGRAM]...
 
-The clock turns the MIT-SHM upload off itself; the row with
-QT_XCB_NO_MITSHM=1 set from outside shows it stays off. --compare runs an
-older build, or this one under other settings, in the same minute and, for
-the start, in alternating starts.
+--compare runs an older build, or this one under other settings, in the
+same minute and, for the start, in alternating starts. The floor part runs
+the clock and the plain Qt window woken each second with nothing else,
+--rounds times, as a desktop usually is: the gap between them moves with
+what else runs.
 PSS depends on who else maps the same libraries; RSS is the steady figure.
 
 The start row times every program, the plain Qt window included, by one
@@ -22,7 +24,9 @@ event: its first content, the first time the client window's pixels are
 not uniform (a background set for the map counts).
 
 Goals: CPU of clock + server at most 1.0 x xclock's; one wakeup a second;
-RSS at most 30 MB and flat over a day; start to first complete frame at
+RSS at most 30 MB and flat over a day, at most 1 MB above the plain Qt
+window's; the client at most 5 ms a minute above the plain window woken
+each second, the two alone; start to first complete frame at
 most 60 ms median, never blank at map; first content at most 10 ms after
 the plain window's; tick lag p99 at most 10 ms with no second skipped or
 repeated.
@@ -57,6 +61,7 @@ def parse():
     p.add_argument("--seconds", type=float, default=60, help="CPU window")
     p.add_argument("--lag-seconds", type=float, default=120)
     p.add_argument("--starts", type=int, default=10)
+    p.add_argument("--rounds", type=int, default=5, help="rounds of the floor part")
     p.add_argument("--day-speed", type=int, default=720)
     p.add_argument("--day-seconds", type=float, default=120)
     p.add_argument("--maps", action="store_true", help="memory by mapping after start")
@@ -208,7 +213,6 @@ def cpu_memory_lag(args, work):
         # The clock as a user runs it; the tick report for the lag row costs a
         # file write a tick, so it goes to a clock of its own.
         clients["corvanel"] = corvanel(args)
-        clients["corvanel, no MIT-SHM"] = corvanel(args, env={"QT_XCB_NO_MITSHM": "1"})
         if want_lag:
             clients["corvanel, writing a report"] = corvanel(args, report=report)
         for name, program, env in compared(args):
@@ -234,9 +238,14 @@ def cpu_memory_lag(args, work):
                 print(f"{name:28s} RSS {r['Rss'] / MB:6.1f} MB  PSS {r['Pss'] / MB:6.1f} MB  "
                       f"anonymous {r['Anonymous'] / MB:5.1f} MB")
             if args.maps:
-                print("\ncorvanel by mapping (PSS, RSS), the largest:")
-                for name, (rss, pss) in maps(clients["corvanel"].proc.pid)[:25]:
-                    print(f"  {pss / MB:6.2f} {rss / MB:6.2f}  {name}")
+                # Where the clock's RSS differs from the plain window's, largest first.
+                clock = dict(maps(clients["corvanel"].proc.pid))
+                floor = dict(maps(clients["plain Qt window"].proc.pid))
+                rows = sorted(((clock.get(n, (0, 0))[0], floor.get(n, (0, 0))[0], n) for n in clock.keys() | floor.keys()),
+                              key=lambda r: -abs(r[0] - r[1]))
+                print("\nRSS by mapping, MB: corvanel, the plain Qt window, the difference (the largest 25):")
+                for rss, plain_rss, name in rows[:25]:
+                    print(f"  {rss / MB:6.2f} {plain_rss / MB:6.2f} {(rss - plain_rss) / MB:+6.2f}  {name}")
         before = {n: (run_ns(c.proc.pid), run_ns(c.server), switches(c.proc.pid), switches(c.server))
                   for n, c in clients.items()}
         plain_before = (run_ns(plain.pid), switches(plain.pid)) if plain else None
@@ -282,6 +291,44 @@ def cpu_memory_lag(args, work):
     finally:
         for c in clients.values():
             c.close()
+
+
+def floor(args, work):
+    """The clock and the plain Qt window woken each second, the two alone,
+    round after round, each round starting them in the other order."""
+    plain_argv = [os.path.join(args.build, "corvanel-plain-window"), "--tick"]
+    rounds = []
+    for n in range(args.rounds):
+        starts = [("corvanel", lambda: corvanel(args)),
+                  ("plain", lambda: Client(plain_argv, window_name="^plain$"))]
+        clients = {}
+        try:
+            for name, start in starts[::-1] if n % 2 else starts:
+                clients[name] = start()
+            time.sleep(args.warmup)
+            rss = {k: rollup(c.proc.pid)["Rss"] / MB for k, c in clients.items()}
+            before = {k: (run_ns(c.proc.pid), run_ns(c.server)) for k, c in clients.items()}
+            t0 = time.monotonic()
+            time.sleep(args.seconds)
+            span = time.monotonic() - t0
+            after = {k: (run_ns(c.proc.pid), run_ns(c.server)) for k, c in clients.items()}
+        finally:
+            for c in clients.values():
+                c.close()
+        per_minute = lambda k, i: (after[k][i] - before[k][i]) / 1e6 * 60 / span
+        rounds.append({k: (per_minute(k, 0), per_minute(k, 1), rss[k]) for k in clients})
+    print(f"\n== the clock and the plain Qt window woken each second, the two alone: {args.rounds} rounds of "
+          f"{args.seconds:.0f} s (ms of CPU a minute; MB) ==")
+    for n, r in enumerate(rounds):
+        (cc, cs, cr), (pc, ps, pr) = r["corvanel"], r["plain"]
+        print(f"round {n + 1}: client {cc:5.1f} vs {pc:5.1f} ({cc - pc:+5.1f}), server {cs:5.1f} vs {ps:5.1f}, "
+              f"RSS {cr:5.1f} vs {pr:5.1f} ({cr - pr:+4.1f})")
+    for what, i, goal in (("client CPU", 0, "goal <= +5 ms a minute"), ("X server CPU", 1, ""),
+                          ("RSS", 2, "goal <= +1 MB")):
+        clock = [r["corvanel"][i] for r in rounds]
+        plain = [r["plain"][i] for r in rounds]
+        print(f"{what:12s} corvanel {spread(clock)}  plain {spread(plain)}  "
+              f"paired {spread([a - b for a, b in zip(clock, plain)])}  {goal}")
 
 
 def _plain(path):
@@ -500,6 +547,8 @@ def main():
             day(args, work)
         if "start" in args.only:
             starts(args, work)
+        if "floor" in args.only:
+            floor(args, work)
     finally:
         subprocess.run(["rm", "-rf", work])
 

@@ -49,28 +49,32 @@ void BM_Geometry(benchmark::State& state) {
 }
 BENCHMARK(BM_Geometry);
 
-void BM_ComposeFull(benchmark::State& state) {
+// The whole frame drawn afresh, as at a resize or an expose.
+void BM_DrawWhole(benchmark::State& state) {
   Frame frame = ShippedFrame();
+  Surface shown(kSize.width, kSize.height, corvanel::render::kWhite);
   int32_t t = 10 * 3600 + 8 * 60 + 37;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(frame.ComposeFull(TimeOfDay(t)));
-    benchmark::DoNotOptimize(frame.Work().Pixels().data());
+    frame.Tick(TimeOfDay(t));
+    frame.Draw(shown.Bounds(), shown);
+    benchmark::DoNotOptimize(shown.Pixels().data());
     benchmark::ClobberMemory();
     t = (t + 1) % kSecondsPerDay;
   }
 }
-BENCHMARK(BM_ComposeFull);
+BENCHMARK(BM_DrawWhole);
 
 // One second per iteration, wrapping the day, so the minute and hour hands
-// move as often as they do on the desk.
+// move as often as they do on the desk: the tick and the draw of its damage.
 void BM_TickDamaged(benchmark::State& state) {
   Frame frame = ShippedFrame();
+  Surface shown(kSize.width, kSize.height, corvanel::render::kWhite);
   int32_t t = 10 * 3600 + 8 * 60 + 37;
   // The first tick after a create is full; start past it.
-  for (int i = 0; i < 3; ++i) frame.Tick(TimeOfDay(t++));
+  for (int i = 0; i < 3; ++i) frame.Draw(frame.Tick(TimeOfDay(t++)), shown);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(frame.Tick(TimeOfDay(t)));
-    benchmark::DoNotOptimize(frame.Work().Pixels().data());
+    frame.Draw(frame.Tick(TimeOfDay(t)), shown);
+    benchmark::DoNotOptimize(shown.Pixels().data());
     benchmark::ClobberMemory();
     t = (t + 1) % kSecondsPerDay;
   }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the frame benchmarks five times and prints the steady tick and the
-# full composition as multiples of one surface copy, from the medians.
-# Goals: tick <= 0.5 x memcpy, full composition <= 1.3 x memcpy.
+# whole frame drawn afresh as multiples of one surface copy, from the medians.
+# Goals: tick <= 0.5 x memcpy, whole frame <= 1.3 x memcpy.
 # usage: bench/run.sh [BUILD_DIR] [benchmark options...]   (default build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +25,7 @@ awk -F, '
   END {
     if (!("BM_SurfaceMemcpy" in t) || t["BM_SurfaceMemcpy"] <= 0) { print "run.sh: no memcpy median"; exit 1 }
     m = t["BM_SurfaceMemcpy"]
-    printf "\nmedians: geometry %.0f ns, full %.0f ns, tick %.0f ns, memcpy %.0f ns\n", t["BM_Geometry"], t["BM_ComposeFull"], t["BM_TickDamaged"], m
+    printf "\nmedians: geometry %.0f ns, full %.0f ns, tick %.0f ns, memcpy %.0f ns\n", t["BM_Geometry"], t["BM_DrawWhole"], t["BM_TickDamaged"], m
     printf "tick / memcpy = %.2f (goal <= 0.5)\n", t["BM_TickDamaged"] / m
-    printf "full / memcpy = %.2f (goal <= 1.3)\n", t["BM_ComposeFull"] / m
+    printf "full / memcpy = %.2f (goal <= 1.3)\n", t["BM_DrawWhole"] / m
   }' "$csv"

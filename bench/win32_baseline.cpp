@@ -1,6 +1,6 @@
 // win32-baseline: the least a Win32 clock could do, to set Corvanel.exe's
 // CPU use against: a 320 x 320 client repainted from a 32-bit DIB section
-// every 1000 ms, the whole DIB rewritten each time. bench/win32_cpu.sh runs
+// every 1000 ms, the whole DIB rewritten each time. bench/win32_cpu.py runs
 // the two side by side under Wine.
 
 #include <windows.h>

@@ -37,7 +37,7 @@ class Painter {
   // For walks that step through the pixels themselves: pixel (x, y) is
   // Pixels()[y * Stride() + x]. Only pixels inside Clip() may be written.
   Pixel* Pixels() const { return target_->Pixels().data(); }
-  int64_t Stride() const { return target_->Width(); }
+  int64_t Stride() const { return target_->Stride(); }
   Pixel Colour() const { return colour_; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "render/face_scale.h"
@@ -91,44 +92,50 @@ Rect ChangedBounds(const HandShapes& before, const HandShapes& after) {
   return r;
 }
 
-Frame::Frame(Surface facePicture, Surface largePicture)
-    : picture_(std::move(facePicture)), largePicture_(std::move(largePicture)) {}
-
-Frame::Frame(Surface facePicture, PictureSource largePicture)
-    : picture_(std::move(facePicture)), makeLarge_(std::move(largePicture)) {}
-
-const Surface& Frame::PictureFor(Size size) {
-  if (!WantsLargerFace(size)) return picture_;
-  if (makeLarge_) {
-    largePicture_ = makeLarge_();
-    makeLarge_ = nullptr;
-  }
-  return largePicture_.Width() > 0 ? largePicture_ : picture_;
+namespace {
+// A source that hands out copies of a picture it keeps.
+Frame::PictureSource Keeping(Surface picture) {
+  if (picture.Width() == 0 || picture.Height() == 0) return {};
+  return [kept = std::make_shared<const Surface>(std::move(picture))] { return *kept; };
 }
+}  // namespace
+
+Frame::Frame(PictureSource facePicture, PictureSource largePicture)
+    : facePicture_(std::move(facePicture)), largePicture_(std::move(largePicture)) {}
+
+Frame::Frame(Surface facePicture, Surface largePicture)
+    : Frame(Keeping(std::move(facePicture)), Keeping(std::move(largePicture))) {}
 
 void Frame::FormCreate(Size clientSize) { Build(clientSize); }
 
 void Frame::FormResize(Size clientSize) {
-  if (clientSize == bmpWork.GetSize()) return;
+  if (clientSize == bmpFace.GetSize()) return;
   Build(clientSize);
 }
 
 void Frame::Build(Size clientSize) {
   const int32_t w = std::max(clientSize.width, 0);
   const int32_t h = std::max(clientSize.height, 0);
-  // New bitmaps start white; the face is scaled again from the picture at
-  // every size, so no part of it is lost to an earlier, smaller window.
   bmpFace.SetSize(w, h, kWhite);
-  if (w > 0 && h > 0) ScaleFace(PictureFor({w, h}), bmpFace);
-  bmpWork.SetSize(w, h, kWhite);
-  workHands_.reset();
+  if (w > 0 && h > 0) {
+    Surface picture;
+    if (WantsLargerFace({w, h}) && largePicture_) picture = largePicture_();
+    if (picture.Width() == 0 && facePicture_) picture = facePicture_();
+    // Without a picture the face is white.
+    if (picture.Width() > 0) {
+      ScaleFace(picture, bmpFace);
+    } else {
+      bmpFace.Fill(bmpFace.Bounds(), kWhite);
+    }
+  }
+  hands_.reset();
   placedAt_.reset();
 }
 
 // The same shapes as AllHandPoints(time, size); only the second hand is
 // placed at every tick.
 HandShapes Frame::HandsAt(WallTime time) {
-  const Size size = bmpWork.GetSize();
+  const Size size = bmpFace.GetSize();
   if (!placedAt_ || placedAt_->hour != time.hour || placedAt_->minute != time.minute) {
     placed_.minute = MinuteHandPoints(time.minute, size);
     placed_.hour = HourHandPoints(time.hour, time.minute, size);
@@ -140,33 +147,26 @@ HandShapes Frame::HandsAt(WallTime time) {
 }
 
 Rect Frame::Tick(WallTime time) {
-  const Size size = bmpWork.GetSize();
+  const Size size = bmpFace.GetSize();
   // Nothing to draw on; the hands are not even defined at width zero.
   if (size.width == 0 || size.height == 0) return {};
-  if (!workHands_) return ComposeFull(time);
   const HandShapes hands = HandsAt(time);
-  // Put the face back wherever the old hands or the new ones may lie, and
-  // draw every hand again there, so overlapping hands keep their order.
-  const Rect damage = Intersect(ChangedBounds(*workHands_, hands), bmpWork.Bounds());
-  if (damage.Empty()) return {};
-  CopyRect(bmpFace, bmpWork, damage);
-  Canvas canvas(bmpWork);
-  DrawHandsMeeting(canvas, hands, damage);
-  workHands_ = hands;
+  // Wherever the old hands or the new ones may lie: the face goes back
+  // there and every hand is drawn again, so overlapping hands keep their order.
+  const Rect damage = hands_ ? Intersect(ChangedBounds(*hands_, hands), bmpFace.Bounds()) : bmpFace.Bounds();
+  hands_ = hands;
   return damage;
 }
 
-Rect Frame::ComposeFull(WallTime time) {
-  const Size size = bmpWork.GetSize();
-  if (size.width == 0 || size.height == 0) return {};
-  const HandShapes hands = HandsAt(time);
-  // Row by row: one move of the whole surface takes the string-copy path,
+void Frame::Draw(Rect area, Surface& bmpTop) const {
+  const Rect r = Intersect(Intersect(area, bmpFace.Bounds()), bmpTop.Bounds());
+  if (r.Empty()) return;
+  // Row by row: one move of a whole surface takes the string-copy path,
   // which crawls where both buffers start at the same offset in a page.
-  CopyRect(bmpFace, bmpWork, bmpWork.Bounds());
-  Canvas canvas(bmpWork);
-  DrawHands(canvas, hands);
-  workHands_ = hands;
-  return bmpWork.Bounds();
+  CopyRect(bmpFace, bmpTop, r);
+  if (!hands_) return;
+  Canvas canvas(bmpTop);
+  DrawHandsMeeting(canvas, *hands_, r);
 }
 
 }  // namespace corvanel::render

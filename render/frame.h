@@ -9,50 +9,49 @@
 
 namespace corvanel::render {
 
-// bmpFace holds the face scaled to the client size (ScaleFace), bmpWork the
-// frame: a tick redraws it only where hands moved and returns that rectangle,
-// which the host copies into the frame on show (bmpTop, its own picture) at once.
+// bmpFace holds the face scaled to the client size (ScaleFace). A tick
+// moves the hands and returns the rectangle where the frame changed; the
+// host draws that part into the frame it shows (bmpTop, its own picture),
+// which is the work surface the frame is composed on.
 class Frame {
  public:
-  // Keeps the original picture, so the face can be scaled again at any
-  // size. `largePicture`, when given, is the same face drawn twice as
-  // large; it serves wherever WantsLargerFace says so.
-  explicit Frame(Surface facePicture, Surface largePicture = {});
-  // The same, with the larger picture made only when a surface first needs
-  // it: most screens never do, and it is four times the plain one's memory.
-  // An empty result leaves the plain picture to serve at every size.
+  // Makes the face picture for a new size; an empty result leaves the face white.
   using PictureSource = std::function<Surface()>;
-  Frame(Surface facePicture, PictureSource largePicture);
+  // `facePicture` is asked at every new size and let go once the face is
+  // scaled, so no picture stays beside bmpFace. `largePicture`, when given,
+  // is the same face drawn twice as large, asked instead wherever
+  // WantsLargerFace says so; an empty one leaves the plain face to serve.
+  explicit Frame(PictureSource facePicture, PictureSource largePicture = {});
+  // The same with pictures at hand, kept for every size (tools and tests).
+  explicit Frame(Surface facePicture, Surface largePicture = {});
 
-  // Builds the surfaces for a client area (before the window is first shown).
+  // Builds the face for a client area (before the window is first shown).
   void FormCreate(Size clientSize);
-  // The surfaces follow a new client size; the face is scaled again from
-  // the original picture, once per size. The same size does nothing.
+  // The face follows a new client size, scaled again from the picture, so
+  // no part of it is lost to an earlier, smaller window. The same size does nothing.
   void FormResize(Size clientSize);
 
-  // Composes the frame for `time` on bmpWork and returns the part that
-  // differs from the frame before (empty when nothing does; all of it after
+  // Moves the hands to `time` and returns the part of the frame that
+  // differs from the one before (empty when nothing does; all of it after
   // a create or a resize).
   Rect Tick(WallTime time);
-  // Composes the whole frame from the face, whatever came before.
-  Rect ComposeFull(WallTime time);
+  // Composes `area` of the frame into bmpTop, a surface of the frame's
+  // size: the face with the hands of the last tick over it. Pixels outside
+  // `area` are not touched; before the first tick it is the face alone.
+  void Draw(Rect area, Surface& bmpTop) const;
 
-  const Surface& Work() const { return bmpWork; }
   const Surface& Face() const { return bmpFace; }
-  Size GetSize() const { return bmpWork.GetSize(); }
+  Size GetSize() const { return bmpFace.GetSize(); }
 
  private:
   void Build(Size clientSize);
-  const Surface& PictureFor(Size size);
   HandShapes HandsAt(WallTime time);
 
-  Surface picture_;
-  Surface largePicture_;
-  PictureSource makeLarge_;
+  PictureSource facePicture_;
+  PictureSource largePicture_;
   Surface bmpFace;
-  Surface bmpWork;
-  // The hands bmpWork shows; empty when it holds no frame of this size.
-  std::optional<HandShapes> workHands_;
+  // The hands the frame shows; empty until the first tick at this size.
+  std::optional<HandShapes> hands_;
   // The minute, hour and day hands at this size for the hour and minute of
   // placedAt_: placing them takes trigonometry, and they move once a minute.
   HandShapes placed_{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace corvanel::render {
 
@@ -26,22 +27,69 @@ size_t Area(int32_t width, int32_t height) {
 }  // namespace
 
 Surface::Surface(int32_t width, int32_t height, Pixel fill)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), pixels_(Area(width, height), fill) {}
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      stride_(width_),
+      owned_(Area(width, height), fill),
+      data_(owned_.data()) {}
+
+Surface Surface::Over(Pixel* memory, int32_t width, int32_t height, int32_t stride) {
+  Surface s;
+  if (memory == nullptr || Area(width, height) == 0 || stride < width) return s;
+  s.width_ = width;
+  s.height_ = height;
+  s.stride_ = stride;
+  s.data_ = memory;
+  return s;
+}
+
+Surface::Surface(const Surface& other)
+    : width_(other.width_), height_(other.height_), stride_(other.stride_), owned_(other.owned_), data_(other.data_) {
+  if (!owned_.empty()) data_ = owned_.data();
+}
+
+Surface& Surface::operator=(const Surface& other) {
+  if (this != &other) {
+    Surface copy(other);
+    TakeFrom(copy);
+  }
+  return *this;
+}
+
+Surface::Surface(Surface&& other) noexcept { TakeFrom(other); }
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+  if (this != &other) TakeFrom(other);
+  return *this;
+}
+
+// Leaves `other` empty: a moved-from surface has no pixels and no size.
+void Surface::TakeFrom(Surface& other) {
+  const bool owning = !other.owned_.empty();
+  width_ = std::exchange(other.width_, 0);
+  height_ = std::exchange(other.height_, 0);
+  stride_ = std::exchange(other.stride_, 0);
+  owned_ = std::move(other.owned_);
+  other.owned_.clear();
+  data_ = owning ? owned_.data() : other.data_;
+  other.data_ = nullptr;
+}
+
+size_t Surface::Extent() const {
+  if (width_ == 0 || height_ == 0) return 0;
+  return static_cast<size_t>(height_ - 1) * static_cast<size_t>(stride_) + static_cast<size_t>(width_);
+}
 
 void Surface::SetSize(int32_t width, int32_t height, Pixel fill) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
-  std::vector<Pixel> fresh(Area(width, height), fill);
-  const int32_t keepW = std::min(width, width_);
-  const int32_t keepH = std::min(height, height_);
-  for (int32_t y = 0; keepW > 0 && y < keepH; ++y) {
-    std::memcpy(fresh.data() + static_cast<size_t>(y) * static_cast<size_t>(width), Row(y),
-                static_cast<size_t>(keepW) * sizeof(Pixel));
-  }
-  pixels_.swap(fresh);
-  width_ = width;
-  height_ = height;
+  Surface fresh(width, height, fill);
+  const int32_t keepW = std::min(fresh.width_, width_);
+  const int32_t keepH = std::min(fresh.height_, height_);
+  for (int32_t y = 0; keepW > 0 && y < keepH; ++y)
+    std::memcpy(fresh.Row(y), Row(y), static_cast<size_t>(keepW) * sizeof(Pixel));
+  TakeFrom(fresh);
 }
 
 void Surface::Fill(Rect r, Pixel colour) {

@@ -87,28 +87,33 @@ TEST(AllocTest, TicksAndSameSizeResizesAllocateNothing) {
   ASSERT_TRUE(face2x.ok) << face2x.error;
   Frame frame(std::move(face.image), std::move(face2x.image));
   frame.FormCreate({320, 320});
+  // The frame on show, as a host keeps it: each tick draws its damage there.
+  Surface shown(320, 320, kWhite);
+  const auto tick = [&](int32_t t) { frame.Draw(frame.Tick(TimeOfDay(t)), shown); };
   // From 22:00 through midnight: every hand moves, the day wraps.
   const int32_t start = 22 * 3600;
-  frame.Tick(TimeOfDay(start));
+  tick(start);
   EXPECT_EQ(CountAllocations([&] {
-              for (int32_t i = 1; i <= 10000; ++i) frame.Tick(TimeOfDay(start + i));
+              for (int32_t i = 1; i <= 10000; ++i) tick(start + i);
             }),
             0);
+  // Drawing it whole again, as after an expose.
   EXPECT_EQ(CountAllocations([&] {
-              for (int32_t i = 0; i < 100; ++i) frame.ComposeFull(TimeOfDay(start + 61 * i));
+              for (int32_t i = 0; i < 100; ++i) frame.Draw(shown.Bounds(), shown);
             }),
             0);
   EXPECT_EQ(CountAllocations([&] { frame.FormResize({320, 320}); }), 0);
   // The ticks after a same-size resize go on without allocating.
   EXPECT_EQ(CountAllocations([&] {
-              for (int32_t i = 0; i < 100; ++i) frame.Tick(TimeOfDay(i));
+              for (int32_t i = 0; i < 100; ++i) tick(i);
             }),
             0);
   // And at a size the larger picture serves.
   frame.FormResize({641, 400});
-  frame.Tick(TimeOfDay(0));
+  shown.SetSize(641, 400, kWhite);
+  tick(0);
   EXPECT_EQ(CountAllocations([&] {
-              for (int32_t i = 1; i <= 1000; ++i) frame.Tick(TimeOfDay(i * 13));
+              for (int32_t i = 1; i <= 1000; ++i) tick(i * 13);
             }),
             0);
 }

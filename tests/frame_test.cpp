@@ -134,16 +134,26 @@ std::string WriteMismatch(const std::string& stem, const Surface& a, const char*
   return names;
 }
 
-// Two frames kept at one size: `ticked` only ever ticks, `full` composes
-// every frame from scratch. `shown` is a copy of what `ticked` last showed,
-// `drawn` the hands drawn straight on the face, past any frame's bookkeeping.
+// A colour no face or hand has: a pixel a draw missed shows as it.
+constexpr Pixel kUndrawn = 0xFF00FF;
+
+// The whole of `frame` as it stands, drawn on a surface of its own.
+Surface Composed(const Frame& frame) {
+  Surface s(frame.GetSize().width, frame.GetSize().height, kUndrawn);
+  frame.Draw(s.Bounds(), s);
+  return s;
+}
+
+// Two frames kept at one size: `ticked` only ever ticks, and `shown`, the
+// frame on show, receives only each tick's damage, as a host's picture
+// does; `full` is composed whole at every tick. `drawn` holds the hands
+// drawn straight on the face, past any frame's bookkeeping.
 class TickChecker {
  public:
   TickChecker(const Surface& picture, const Surface& largePicture, Size size)
       : ticked_(picture, largePicture), full_(picture, largePicture) {
     ticked_.FormCreate(size);
     full_.FormCreate(size);
-    shown_ = ticked_.Work();
   }
 
   void Resize(Size size) {
@@ -158,43 +168,47 @@ class TickChecker {
   testing::AssertionResult Tick(WallTime time, Rect* damageOut = nullptr, bool checkDrawn = true) {
     const Rect damage = ticked_.Tick(time);
     if (damageOut) *damageOut = damage;
-    full_.ComposeFull(time);
-    const Surface& now = ticked_.Work();
-    const std::string stem = "frame-" + Name(time) + "-" + Name(now.GetSize());
-    if (!SamePixels(now, full_.Work()))
+    const Size size = ticked_.GetSize();
+    const bool newSize = shown_.GetSize() != size;
+    if (newSize) shown_ = Surface(size.width, size.height, kUndrawn);
+    const Surface before = shown_;
+    ticked_.Draw(damage, shown_);
+    full_.Tick(time);
+    const Surface whole = Composed(full_);
+    const std::string stem = "frame-" + Name(time) + "-" + Name(size);
+    if (!SamePixels(shown_, whole))
       return testing::AssertionFailure() << "tick to " << Name(time) << " differs from the full composition:"
-                                         << WriteMismatch(stem, now, "ticked", full_.Work(), "full");
+                                         << WriteMismatch(stem, shown_, "ticked", whole, "full");
     // And the full composition is the face with the hands of this time
     // drawn on it, whatever the frame remembers of earlier times.
-    if (checkDrawn && !now.Pixels().empty()) {
+    if (checkDrawn && !whole.Pixels().empty()) {
       drawn_ = full_.Face();
       Canvas canvas(drawn_);
-      DrawHands(canvas, AllHandPoints(time, now.GetSize()));
-      if (!SamePixels(full_.Work(), drawn_))
+      DrawHands(canvas, AllHandPoints(time, size));
+      if (!SamePixels(whole, drawn_))
         return testing::AssertionFailure() << "full composition at " << Name(time)
                                            << " differs from the face with the hands drawn on it:"
-                                           << WriteMismatch(stem, full_.Work(), "full", drawn_, "drawn");
+                                           << WriteMismatch(stem, whole, "full", drawn_, "drawn");
     }
-    if (!damage.Empty() && Intersect(damage, now.Bounds()) != damage)
+    if (!damage.Empty() && Intersect(damage, shown_.Bounds()) != damage)
       return testing::AssertionFailure() << "damage " << Name(damage) << " reaches outside the frame";
-    if (shown_.GetSize() != now.GetSize()) {
-      if (!now.Pixels().empty() && damage != now.Bounds())
+    if (newSize) {
+      if (!shown_.Pixels().empty() && damage != shown_.Bounds())
         return testing::AssertionFailure() << "first tick at a new size damaged only " << Name(damage);
-    } else if (const auto p = FirstChangeOutside(shown_, now, damage)) {
-      return testing::AssertionFailure() << "tick to " << Name(time) << " changed (" << p->x << ", " << p->y
-                                         << ") outside the damage " << Name(damage) << ":"
-                                         << WriteMismatch(stem, shown_, "before", now, "after", damage);
+    } else if (const auto p = FirstChangeOutside(before, shown_, damage)) {
+      return testing::AssertionFailure() << "drawing the tick to " << Name(time) << " changed (" << p->x << ", "
+                                         << p->y << ") outside the damage " << Name(damage) << ":"
+                                         << WriteMismatch(stem, before, "before", shown_, "after", damage);
     }
-    shown_ = now;
     return testing::AssertionSuccess();
   }
 
-  // A full composition on show; it damages the whole frame.
-  testing::AssertionResult ComposeFull(WallTime time) {
-    const Rect damage = ticked_.ComposeFull(time);
-    if (damage != ticked_.Work().Bounds())
-      return testing::AssertionFailure() << "full composition damaged only " << Name(damage);
-    shown_ = ticked_.Work();
+  // The whole frame drawn again on show, as after an expose: it is the
+  // frame as it stands, and later ticks build on it.
+  testing::AssertionResult Redraw() {
+    ticked_.Draw(shown_.Bounds(), shown_);
+    if (!SamePixels(shown_, Composed(ticked_)))
+      return testing::AssertionFailure() << "a whole redraw differs from the frame as it stands";
     return testing::AssertionSuccess();
   }
 
@@ -279,15 +293,15 @@ TEST(FrameTest, TicksMatchTheFullFrameAcrossJumps) {
   }
 }
 
-// A full composition in between leaves the tick bookkeeping sound, and a
-// resize to the same size keeps it.
-TEST(FrameTest, TicksStayExactAroundFullCompositionsAndSameSizeResizes) {
+// A whole redraw in between (an expose) leaves the tick bookkeeping sound,
+// and a resize to the same size keeps it.
+TEST(FrameTest, TicksStayExactAroundWholeRedrawsAndSameSizeResizes) {
   const Surface face = PatternFace(320, 320);
   TickChecker check(face, {}, {320, 320});
   const int32_t t0 = 7 * 3600 + 59 * 60 + 50;
   for (int32_t i = 0; i < 30; ++i) {
     if (i % 7 == 3) {
-      ASSERT_TRUE(check.ComposeFull(TimeOfDay(t0 + i * 3)));
+      ASSERT_TRUE(check.Redraw()) << i;
     }
     if (i % 5 == 2) check.Resize({320, 320});
     ASSERT_TRUE(check.Tick(TimeOfDay(t0 + i))) << i;
@@ -311,13 +325,13 @@ TEST(FrameTest, ResizeStretchesTheOriginalPictureAgain) {
     frame.Tick(time);
     Frame fresh(face, face2x);
     fresh.FormCreate(size);
-    fresh.ComposeFull(time);
+    fresh.Tick(time);
     EXPECT_TRUE(SamePixels(frame.Face(), fresh.Face()))
         << WriteMismatch("resize-face-" + Name(size),
                          frame.Face(), "resized", fresh.Face(), "fresh");
-    EXPECT_TRUE(SamePixels(frame.Work(), fresh.Work()))
+    EXPECT_TRUE(SamePixels(Composed(frame), Composed(fresh)))
         << WriteMismatch("resize-frame-" + Name(size),
-                         frame.Work(), "resized", fresh.Work(), "fresh");
+                         Composed(frame), "resized", Composed(fresh), "fresh");
   }
   // Back at the picture's size and at twice it, the face is each picture whole.
   frame.FormResize({320, 320});
@@ -326,37 +340,70 @@ TEST(FrameTest, ResizeStretchesTheOriginalPictureAgain) {
   EXPECT_TRUE(SamePixels(frame.Face(), face2x));
 }
 
-// The larger picture is made the first time a size needs it, once, and
-// serves exactly as one given up front; a source that fails leaves the
-// plain picture stretched.
-TEST(FrameTest, TheLargerPictureIsMadeOnlyWhenASizeNeedsIt) {
+// The frame keeps no picture: each new size asks for one, the larger only
+// where the size needs it, and the same size asks for nothing. A larger
+// picture that fails leaves the plain one stretched; with no picture at
+// all the face is white.
+TEST(FrameTest, APictureIsAskedForAtEachNewSizeTheLargerOnlyWhereNeeded) {
   const Surface face = Decode(assets::FaceBmp());
   const Surface face2x = Decode(assets::FaceBmp2x());
-  int made = 0;
-  Frame frame(face, [&] {
-    ++made;
-    return face2x;
-  });
+  int plainAsked = 0;
+  int largeAsked = 0;
+  Frame frame(
+      [&] {
+        ++plainAsked;
+        return face;
+      },
+      [&] {
+        ++largeAsked;
+        return face2x;
+      });
   frame.FormCreate({320, 320});
   frame.FormResize({200, 150});
   frame.FormResize({320, 320});
-  EXPECT_EQ(made, 0);
+  EXPECT_EQ(largeAsked, 0);
   frame.FormResize({321, 320});
   frame.FormResize({640, 640});
   frame.FormResize({320, 320});
   frame.FormResize({480, 330});
-  EXPECT_EQ(made, 1);
-  frame.ComposeFull({10, 8, 37});
+  frame.FormResize({480, 330});
+  EXPECT_EQ(plainAsked, 4);
+  EXPECT_EQ(largeAsked, 3);
+  frame.Tick({10, 8, 37});
   Frame given(face, face2x);
   given.FormCreate({480, 330});
-  given.ComposeFull({10, 8, 37});
-  EXPECT_TRUE(SamePixels(frame.Work(), given.Work()));
+  given.Tick({10, 8, 37});
+  EXPECT_TRUE(SamePixels(Composed(frame), Composed(given)));
 
-  Frame failing(face, [] { return Surface(); });
+  Frame failing([&] { return face; }, [] { return Surface(); });
   failing.FormCreate({640, 640});
   Frame plain(face);
   plain.FormCreate({640, 640});
   EXPECT_TRUE(SamePixels(failing.Face(), plain.Face()));
+
+  Frame none([] { return Surface(); });
+  none.FormCreate({30, 20});
+  EXPECT_TRUE(SamePixels(none.Face(), Surface(30, 20, kWhite)));
+}
+
+// A host's picture is memory of its own with rows further apart than the
+// frame is wide (the frame below a menu, beside a margin): a draw there
+// gives the same pixels and touches nothing around them.
+TEST(FrameTest, DrawsIntoMemoryAHostShows) {
+  Frame frame(Decode(assets::FaceBmp()));
+  frame.FormCreate({200, 150});
+  frame.Tick({4, 41, 52});
+  const Surface whole = Composed(frame);
+  const int32_t stride = 213;
+  std::vector<Pixel> memory(static_cast<size_t>(stride) * 160, kUndrawn);
+  Surface shown = Surface::Over(memory.data() + 5 * stride + 7, 200, 150, stride);
+  frame.Draw(shown.Bounds(), shown);
+  for (int32_t y = 0; y < 160; ++y)
+    for (int32_t x = 0; x < stride; ++x) {
+      const bool inside = x >= 7 && x < 207 && y >= 5 && y < 155;
+      const Pixel want = inside ? whole.At(x - 7, y - 5) : kUndrawn;
+      ASSERT_EQ(memory[static_cast<size_t>(y) * stride + x], want) << x << "," << y;
+    }
 }
 
 TEST(FrameTest, AZeroSideGivesAnEmptyFrameAndTheFaceComesBack) {
@@ -368,9 +415,11 @@ TEST(FrameTest, AZeroSideGivesAnEmptyFrameAndTheFaceComesBack) {
     frame.Tick({1, 2, 3});
     frame.FormResize(empty);
     EXPECT_TRUE(frame.Tick({1, 2, 4}).Empty());
-    EXPECT_TRUE(frame.ComposeFull({1, 2, 5}).Empty());
-    EXPECT_TRUE(frame.Work().Pixels().empty());
     EXPECT_TRUE(frame.Face().Pixels().empty());
+    // Drawing an empty frame leaves the picture on show as it was.
+    Surface shown(320, 320, kUndrawn);
+    frame.Draw(shown.Bounds(), shown);
+    EXPECT_TRUE(SamePixels(shown, Surface(320, 320, kUndrawn)));
     frame.FormResize({320, 320});
     EXPECT_EQ(frame.Tick({1, 2, 6}), (Rect{0, 0, 320, 320}));
     EXPECT_TRUE(SamePixels(frame.Face(), face));

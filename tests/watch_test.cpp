@@ -34,9 +34,9 @@ class FakeHost : public WatchHost {
     armed.push_back(delayMs);
   }
   void StopTimer() override { timerEnabled = false; }
-  void Present(const Surface& bmpWork, Rect damaged) override {
+  void Present(const render::Frame& frame, Rect damaged) override {
     ++framesShown;
-    lastSize = bmpWork.GetSize();
+    lastSize = frame.GetSize();
     lastDamage = damaged;
   }
   void ShowLabel(const LabelState& state) override {
@@ -87,7 +87,9 @@ constexpr WindowMetrics kDesign{{320, 320}, 320, 96, 328};
 
 constexpr int kMargin = 2;
 
-Surface Picture() { return Surface(320, 320, 0x4B50C3); }
+render::Frame::PictureSource Picture() {
+  return [] { return Surface(320, 320, 0x4B50C3); };
+}
 
 TEST(WatchTest, TheFirstFrameIsShownBeforeAnyTick) {
   FakeHost host;

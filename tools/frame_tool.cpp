@@ -190,10 +190,12 @@ int main(int argc, char** argv) {
 
   corvanel::render::Frame frame(std::move(picture.image), std::move(large));
   frame.FormCreate(*size);
-  frame.ComposeFull(*time);
+  frame.Tick(*time);
+  corvanel::render::Surface shown(size->width, size->height, corvanel::render::kWhite);
+  frame.Draw(shown.Bounds(), shown);
 
   std::string error;
-  if (!WriteFileAtomically(out, corvanel::render::EncodeBmp24(frame.Work()), error))
+  if (!WriteFileAtomically(out, corvanel::render::EncodeBmp24(shown), error))
     return Fail(out + ": " + error);
   return 0;
 }

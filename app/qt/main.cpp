@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <utility>
 
 #include <QDir>
 #include <QIcon>
@@ -35,14 +36,23 @@ QIcon CarriedIcon() {
   return icon;
 }
 
-// The built-in face's bytes are read once, at start: the pages that held
-// them in memory go back to the system (the program file keeps them).
+// Drops the pages that held `bytes` from this process's memory.
 void ReleasePages(std::span<const uint8_t> bytes) {
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto first = reinterpret_cast<uintptr_t>(bytes.data());
   const uintptr_t begin = (first + page - 1) & ~(page - 1);
   const uintptr_t end = (first + bytes.size()) & ~(page - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+// A face carried in the program, read afresh for each new size; the pages
+// that held its bytes go back to the system after each read (the program
+// file keeps them).
+corvanel::render::Surface BuiltInFace(std::span<const uint8_t> bytes, const char* what) {
+  corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(bytes);
+  ReleasePages(bytes);
+  if (!face.ok) std::fprintf(stderr, "corvanel: %s: %s\n", what, face.error.c_str());
+  return std::move(face.image);
 }
 
 }  // namespace
@@ -54,20 +64,17 @@ int main(int argc, char** argv) {
   corvanel::qt::AtSpiGuard atSpiGuard(&application);
   corvanel::qt::InstallAccessibleObjects();
 
-  corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(corvanel::assets::FaceBmp());
-  if (!face.ok) {
-    std::fprintf(stderr, "corvanel: built-in face: %s\n", face.error.c_str());
-    return 1;
-  }
-  ReleasePages(corvanel::assets::FaceBmp());
+  // Read now, so a damaged face stops the start; the first size takes this reading.
+  corvanel::render::Surface first = BuiltInFace(corvanel::assets::FaceBmp(), "built-in face");
+  if (first.Width() == 0) return 1;
+  auto face = [first = std::move(first)]() mutable {
+    if (first.Width() > 0) return std::exchange(first, corvanel::render::Surface());
+    return BuiltInFace(corvanel::assets::FaceBmp(), "built-in face");
+  };
   // Read only on a screen dense enough to need it; without it the plain
   // face is stretched larger.
-  auto largeFace = [] {
-    corvanel::render::BmpReadResult large = corvanel::render::ReadBmp(corvanel::assets::FaceBmp2x());
-    if (!large.ok) std::fprintf(stderr, "corvanel: built-in face at twice the size: %s\n", large.error.c_str());
-    return std::move(large.image);
-  };
-  corvanel::qt::WatchWindow window(std::move(face.image), largeFace);
+  auto largeFace = [] { return BuiltInFace(corvanel::assets::FaceBmp2x(), "built-in face at twice the size"); };
+  corvanel::qt::WatchWindow window(std::move(face), largeFace);
   corvanel::qt::SessionSignals sessionSignals(window);
   window.AfterFirstFrame([] {
     // Decoding every size of the icon takes longer than the rest of the

@@ -22,6 +22,7 @@
 #include "app/layout.h"
 #include "app/qt/application.h"
 #include "app/qt/gio_opener.h"
+#include "app/qt/watch_part.h"
 #include "link/site.h"
 #include "link/texts.h"
 
@@ -83,42 +84,35 @@ QRect LogicalCover(render::Rect r, qreal ratio) {
 
 }  // namespace
 
-WatchView::WatchView(QWidget* parent) : QWidget(parent) {
+WatchView::WatchView(QWidget* parent, const render::Frame& frame) : QWidget(parent), frame_(frame) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void WatchView::SetFrame(const render::Surface& bmpWork, qreal ratio) {
-  frame_ = &bmpWork;
-  ratio_ = ratio;
-}
-
 void WatchView::paintEvent(QPaintEvent* event) {
-  if (frame_ != nullptr && !frame_->Pixels().empty()) {
-    const auto* bits = reinterpret_cast<const uchar*>(frame_->Pixels().data());
-    if (image_.constBits() != bits || image_.width() != frame_->Width() || image_.height() != frame_->Height() ||
-        image_.devicePixelRatio() != ratio_) {
-      image_ = QImage(bits, frame_->Width(), frame_->Height(), frame_->Width() * 4, QImage::Format_RGB32);
-      image_.setDevicePixelRatio(ratio_);
-    }
-    const qreal ratio = ratio_;
+  const render::Size size = frame_.GetSize();
+  if (size.width > 0 && size.height > 0) {
     QPainter painter(this);
-    // The frame's top byte is 0, where Qt's RGB32 expects 0xff. An opaque
-    // backing store (X11) ignores it; one with alpha (Wayland's) copies it,
-    // and the compositor would show the watch as transparent. There the
-    // frame is added to opaque black instead: alpha 0xff, colours unchanged.
-    const QPaintDevice* target = painter.paintEngine()->paintDevice();
-    if (target != nullptr && target->devType() == QInternal::Image &&
-        static_cast<const QImage*>(target)->hasAlphaChannel()) {
-      for (const QRect& r : event->region()) painter.fillRect(r, Qt::black);
-      painter.setCompositionMode(QPainter::CompositionMode_Plus);
-    }
-    for (const QRect& r : event->region()) {
-      if (ratio == 1.0) {
-        painter.drawImage(r.topLeft(), image_, r);
-      } else {
-        const QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
-        painter.drawImage(QRectF(r), image_, source);
+    const qreal ratio = devicePixelRatio();
+    // Straight into the picture being painted when the view lands on it
+    // unturned, at the frame's scale and on a whole device pixel.
+    const QTransform t = painter.deviceTransform();
+    QPaintDevice* device = painter.paintEngine()->paintDevice();
+    const QPoint origin(qRound(t.dx()), qRound(t.dy()));
+    render::Surface part;
+    if (device != nullptr && device->devType() == QInternal::Image && t.type() <= QTransform::TxScale &&
+        qFuzzyCompare(t.m11(), ratio) && qFuzzyCompare(t.m22(), ratio) && QPointF(origin) == QPointF(t.dx(), t.dy()))
+      part = WatchPart(*static_cast<QImage*>(device), origin, size);
+    if (part.Width() > 0) {
+      for (const QRect& r : event->region()) DrawOpaque(frame_, DeviceCover(r, ratio), part);
+    } else {
+      apart_.SetSize(size.width, size.height, render::kWhite);
+      QImage image(reinterpret_cast<const uchar*>(apart_.Row(0)), size.width, size.height, size.width * 4,
+                   QImage::Format_RGB32);
+      image.setDevicePixelRatio(ratio);
+      for (const QRect& r : event->region()) {
+        DrawOpaque(frame_, DeviceCover(r, ratio), apart_);
+        painter.drawImage(QRectF(r), image, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
       }
     }
   }
@@ -166,10 +160,10 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     watch_.Label1Click();
 }
 
-WatchWindow::WatchWindow(render::Surface facePicture, render::Frame::PictureSource largePicture)
+WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame::PictureSource largePicture)
     : watch_(*this, kAfterSecondMs, std::move(facePicture), std::move(largePicture)),
       menuBar_(new QMenuBar(this)),
-      view_(new WatchView(this)),
+      view_(new WatchView(this, watch_.Frame())),
       label_(new LinkLabel(QString::fromUtf8(link::kSiteLabel), view_, watch_)),
       timeText_(new TimeText(*this, *view_)) {
   setWindowTitle(QString::fromUtf8(link::kAppTitle));
@@ -233,12 +227,11 @@ void WatchWindow::ArmTimer(int delayMs) { timer_.start(delayMs); }
 
 void WatchWindow::StopTimer() { timer_.stop(); }
 
-// One copy into the backing store: straight there on X11, past the paint
-// cycle, unless the label lies over it; the toolkit paints it otherwise.
-void WatchWindow::Present(const render::Surface& bmpWork, render::Rect damaged) {
-  view_->SetFrame(bmpWork, ratio_);
+// Drawn straight into the backing store: on X11 past the paint cycle,
+// unless the label lies over it; the toolkit paints it otherwise.
+void WatchWindow::Present(const render::Frame& frame, render::Rect damaged) {
   const bool underLabel = !render::Intersect(labelInFrame_, damaged).Empty();
-  if (fastPath_ && !underLabel && fastPath_->Present(bmpWork, damaged, view_->geometry())) return;
+  if (fastPath_ && !underLabel && fastPath_->Present(frame, damaged, view_->geometry())) return;
   view_->update(LogicalCover(damaged, ratio_));
 }
 

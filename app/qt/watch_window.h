@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 
-#include <QImage>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -18,15 +17,14 @@ class QWindow;
 
 namespace corvanel::qt {
 
-// The watch area: paints bmpWork one device pixel per frame pixel, where the
-// toolkit asks. It never erases: every pixel it owns comes from the frame.
+// The watch area: where the toolkit asks, it draws the frame straight into
+// the window's picture, one device pixel per frame pixel. It never erases:
+// every pixel it owns comes from the frame.
 class WatchView final : public QWidget {
  public:
-  explicit WatchView(QWidget* parent);
+  // `frame` outlives the view.
+  WatchView(QWidget* parent, const render::Frame& frame);
 
-  // `bmpWork` outlives the view and is the frame on show; its pixels may
-  // move with a size change, so each paint looks at them anew.
-  void SetFrame(const render::Surface& bmpWork, qreal ratio);
   // `then` runs once, after the next paint of the area has reached the screen.
   void AfterNextPaint(std::function<void()> then) { afterPaint_ = std::move(then); }
 
@@ -34,10 +32,10 @@ class WatchView final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  const render::Surface* frame_ = nullptr;
-  qreal ratio_ = 1.0;
-  // bmpWork's memory as an image: 0x00RRGGBB words are RGB32 as they are.
-  QImage image_;
+  const render::Frame& frame_;
+  // Only for a picture the frame cannot draw into: the frame drawn apart,
+  // then painted from here.
+  render::Surface apart_;
   std::function<void()> afterPaint_;
 };
 
@@ -61,8 +59,9 @@ class LinkLabel final : public QLabel {
 // fWatch: the main window, the presenter TfWatch runs over on Linux.
 class WatchWindow final : public QWidget, public app::WatchHost {
  public:
-  // `largePicture` makes the face at twice the size, for a screen that needs it.
-  WatchWindow(render::Surface facePicture, render::Frame::PictureSource largePicture);
+  // The pictures make the face at each new size; the larger one serves a
+  // screen that needs it.
+  WatchWindow(render::Frame::PictureSource facePicture, render::Frame::PictureSource largePicture);
   ~WatchWindow() override;
 
   // Shows the window, its first frame on the screen from the map on.
@@ -74,7 +73,7 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   app::ClockReading Now() override;
   void ArmTimer(int delayMs) override;
   void StopTimer() override;
-  void Present(const render::Surface& bmpWork, render::Rect damaged) override;
+  void Present(const render::Frame& frame, render::Rect damaged) override;
   void ShowLabel(const app::LabelState& label) override;
   app::ShownLabel LabelShown() override;
   void ShowTimeTexts() override;

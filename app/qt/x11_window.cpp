@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/qt/watch_part.h"
+
 namespace corvanel::qt {
 namespace {
 
@@ -124,7 +126,7 @@ void X11FastPath::ClearMapBackground() {
   xcb_flush(c);
 }
 
-bool X11FastPath::Present(const render::Surface& frame, render::Rect damaged, const QRect& area) {
+bool X11FastPath::Present(const render::Frame& frame, render::Rect damaged, const QRect& area) {
   QBackingStore* store = window_.backingStore();
   QWindow* handle = window_.windowHandle();
   if (store == nullptr || handle == nullptr || !handle->isExposed()) return false;
@@ -141,20 +143,11 @@ bool X11FastPath::Present(const render::Surface& frame, render::Rect damaged, co
   const QPoint origin(static_cast<int>(std::lround(area.x() * ratio)), static_cast<int>(std::lround(area.y() * ratio)));
   store->beginPaint(QRegion(area));
   auto* image = static_cast<QImage*>(store->paintDevice());
-  const bool painted = fits(image);
-  const render::Rect r = render::Intersect(
-      damaged, {0, 0, std::min(frame.Width(), image->width() - origin.x()),
-                std::min(frame.Height(), image->height() - origin.y())});
-  if (painted) {
-    // Written opaque, as the painted path leaves them.
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-      const render::Pixel* from = frame.Row(y);
-      auto* to = reinterpret_cast<QRgb*>(image->scanLine(y + origin.y())) + origin.x();
-      for (int32_t x = r.left; x < r.right; ++x) to[x] = from[x] | 0xff000000u;
-    }
-  }
+  render::Surface part = fits(image) ? WatchPart(*image, origin, frame.GetSize()) : render::Surface{};
+  const render::Rect r = render::Intersect(damaged, part.Bounds());
+  DrawOpaque(frame, r, part);
   store->endPaint();
-  if (!painted) return false;
+  if (part.Width() == 0) return false;
   if (!r.Empty()) {
     auto* c = static_cast<xcb_connection_t*>(connection_);
     PutRect(c, id_, gc_, depth_, maxWords_, *image,

@@ -5,15 +5,15 @@
 
 #include <QRect>
 
-#include "render/surface.h"
+#include "render/frame.h"
 
 class QImage;
 class QWidget;
 
 namespace corvanel::qt {
 
-// The X11 fast path beside the toolkit's paint cycle: a tick's rectangle goes
-// into the backing store and to the window in one PutImage (the toolkit would
+// The X11 fast path beside the toolkit's paint cycle: a tick's rectangle is
+// drawn into the backing store and goes to the window in one PutImage (the toolkit would
 // paint and upload in five requests); the first picture is shown at the map.
 class X11FastPath {
  public:
@@ -31,10 +31,10 @@ class X11FastPath {
   // stale picture in every area a resize uncovers.
   void ClearMapBackground();
 
-  // Copies `damaged` of `frame` into the backing store where the watch
-  // area `area` (logical, starting on a whole device pixel) shows it, and
-  // sends those rows to the window. False where the store cannot take it.
-  bool Present(const render::Surface& frame, render::Rect damaged, const QRect& area);
+  // Draws `damaged` of `frame` into the backing store where the watch area
+  // `area` (logical, starting on a whole device pixel) shows it, and sends
+  // those rows to the window. False where the store cannot take it.
+  bool Present(const render::Frame& frame, render::Rect damaged, const QRect& area);
 
  private:
   X11FastPath(QWidget& window, void* connection, uint32_t id, uint8_t depth);

@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include <array>
+#include <memory>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -41,23 +42,31 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   // wants its callers in a single-threaded apartment.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
+  // Read now, so a damaged face stops the start; the first size takes this
+  // reading, later sizes read the resource again.
   corvanel::render::BmpReadResult face = corvanel::render::ReadBmp(corvanel::assets::FaceBmp());
   if (!face.ok) {
     ShowFatal("The face picture is damaged: " + face.error);
     return 1;
   }
+  auto plainFace = [first = std::move(face.image)]() mutable {
+    if (first.Width() > 0) return std::exchange(first, corvanel::render::Surface());
+    return std::move(corvanel::render::ReadBmp(corvanel::assets::FaceBmp()).image);
+  };
 
-  // The face twice as large rides as a PNG, a ninth of its bitmap, and is
-  // decoded the first time a screen needs it; failing that, the plain face
-  // serves at every size.
-  auto largeFace = [instance] {
+  // The face twice as large rides as a PNG, a ninth of its bitmap. It is
+  // decoded the first time a screen needs it and kept, since a decode takes
+  // milliseconds and a resize asks at every step; failing that, the plain
+  // face serves at every size.
+  auto largeFace = [instance, decoded = std::make_shared<corvanel::render::Surface>()] {
     using namespace corvanel::app::win32;
-    return std::move(DecodePng(ResourceBytes(instance, kLargeFaceResource)).image);
+    if (decoded->Width() == 0) *decoded = std::move(DecodePng(ResourceBytes(instance, kLargeFaceResource)).image);
+    return *decoded;
   };
 
   int exitCode = 0;
   try {
-    corvanel::app::win32::WatchWindow window(instance, std::move(face.image), largeFace);
+    corvanel::app::win32::WatchWindow window(instance, std::move(plainFace), largeFace);
     window.Create(showCommand);
     EnumThreadWindows(GetCurrentThreadId(), AttachToWatch, 0);
     MSG message;

@@ -124,7 +124,8 @@ void Dib::SetSize(int width, int height) {
 
 // ---------------------------------------------------------------------------
 
-WatchWindow::WatchWindow(HINSTANCE instance, render::Surface facePicture, render::Frame::PictureSource largePicture)
+WatchWindow::WatchWindow(HINSTANCE instance, render::Frame::PictureSource facePicture,
+                         render::Frame::PictureSource largePicture)
     : instance_(instance), watch_(*this, kPastTheSecondMs, std::move(facePicture), std::move(largePicture)) {}
 
 WatchWindow::~WatchWindow() {
@@ -204,11 +205,10 @@ void WatchWindow::StopTimer() {
   KillTimer(window_, kTimerId);
 }
 
-void WatchWindow::Present(const render::Surface& bmpWork, render::Rect damaged) {
-  bmpWork_ = &bmpWork;
-  if (bmpWork.Width() != bmpTop_.Width() || bmpWork.Height() != bmpTop_.Height())
-    bmpTop_.SetSize(bmpWork.Width(), bmpWork.Height());
-  ComposeTop(ToRect(render::Intersect(damaged, bmpWork.Bounds())));
+void WatchWindow::Present(const render::Frame& frame, render::Rect damaged) {
+  const render::Size size = frame.GetSize();
+  if (size.width != bmpTop_.Width() || size.height != bmpTop_.Height()) bmpTop_.SetSize(size.width, size.height);
+  ComposeTop(ToRect(damaged));
 }
 
 void WatchWindow::ShowLabel(const LabelState& label) {
@@ -468,17 +468,17 @@ void WatchWindow::MakeLabelFont() {
 }
 
 void WatchWindow::ComposeTop(RECT r) {
+  const render::Frame& frame = watch_.Frame();
   // Between a size change and its first frame the two differ; that frame
-  // composes all of bmpTop anyway.
-  if (!bmpWork_ || bmpWork_->Width() != bmpTop_.Width() || bmpWork_->Height() != bmpTop_.Height()) return;
+  // draws all of bmpTop anyway.
+  if (frame.GetSize() != render::Size{bmpTop_.Width(), bmpTop_.Height()}) return;
   RECT inTop;
   const RECT top{0, 0, bmpTop_.Width(), bmpTop_.Height()};
   if (!IntersectRect(&inTop, &r, &top)) return;
   // GDI may still be drawing into the section from an earlier call.
   GdiFlush();
-  const size_t bytes = static_cast<size_t>(inTop.right - inTop.left) * sizeof(render::Pixel);
-  for (LONG y = inTop.top; y < inTop.bottom; ++y)
-    std::memcpy(bmpTop_.Row(y) + inTop.left, bmpWork_->Row(y) + inTop.left, bytes);
+  render::Surface pixels = bmpTop_.Pixels();
+  frame.Draw({inTop.left, inTop.top, inTop.right, inTop.bottom}, pixels);
   RECT under;
   if (label_.visible && IntersectRect(&under, &inTop, &labelRect_)) {
     const HDC dc = bmpTop_.Dc();

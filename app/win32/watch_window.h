@@ -28,7 +28,8 @@ class Dib {
   int Width() const { return width_; }
   int Height() const { return height_; }
   HDC Dc() const { return dc_; }
-  uint32_t* Row(int y) { return bits_ + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+  // Its pixels, for the frame to draw into; empty while it has no size.
+  render::Surface Pixels() { return render::Surface::Over(bits_, width_, height_, width_); }
 
  private:
   void Release();
@@ -45,8 +46,10 @@ class Dib {
 // on the thread that runs the message loop.
 class WatchWindow final : public WatchHost {
  public:
-  // `largePicture` makes the face at twice the size, for a screen that needs it.
-  WatchWindow(HINSTANCE instance, render::Surface facePicture, render::Frame::PictureSource largePicture);
+  // The pictures make the face at each new size; the larger one serves a
+  // screen that needs it.
+  WatchWindow(HINSTANCE instance, render::Frame::PictureSource facePicture,
+              render::Frame::PictureSource largePicture);
   WatchWindow(const WatchWindow&) = delete;
   WatchWindow& operator=(const WatchWindow&) = delete;
   ~WatchWindow() override;
@@ -59,7 +62,7 @@ class WatchWindow final : public WatchHost {
   ClockReading Now() override;
   void ArmTimer(int delayMs) override;
   void StopTimer() override;
-  void Present(const render::Surface& bmpWork, render::Rect damaged) override;
+  void Present(const render::Frame& frame, render::Rect damaged) override;
   void ShowLabel(const LabelState& label) override;
   ShownLabel LabelShown() override;
   void ShowTimeTexts() override;
@@ -81,7 +84,7 @@ class WatchWindow final : public WatchHost {
   SIZE MaxOuterSize() const;
   // The label's font for its points at this DPI, made only when either changed.
   void MakeLabelFont();
-  // bmpTop within `r`: the frame's pixels with the label drawn over them.
+  // bmpTop within `r`: the frame drawn there with the label over it.
   void ComposeTop(RECT r);
   bool InLabel(POINT clientPoint) const;
   // Tools that still hold the client's accessible object get errors from now on.
@@ -94,9 +97,9 @@ class WatchWindow final : public WatchHost {
   TfWatch watch_;
   bool created_ = false;
 
-  // The frame on show with the label over it; painting copies it out as it
-  // is, so the label never flickers where a tick changed the frame.
-  const render::Surface* bmpWork_ = nullptr;
+  // The frame on show, the frame drawn into it with the label over it;
+  // painting copies it out as it is, so the label never flickers where a
+  // tick changed the frame.
   Dib bmpTop_;
 
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

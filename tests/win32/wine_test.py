@@ -40,8 +40,8 @@ import tempfile
 import time
 import unittest
 
-from desktop_harness import (Desktop, crop_picture, differences, frame_picture, keep_mismatch, read_picture,
-                             same_picture)
+from desktop_harness import (WINE_LOADERS, Desktop, crop_picture, differences, frame_picture, keep_mismatch,
+                             prepare_prefix, read_picture, run_wineserver, same_picture, wine_env)
 
 SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 WORK = os.environ.get("CORVANEL_TEST_DIR", os.path.join(tempfile.gettempdir(), "corvanel-wine"))
@@ -126,7 +126,7 @@ class Session:
     def __init__(self, bits):
         self.bits = bits
         self.build = os.path.join(SOURCE, "build-win%d" % bits)
-        self.loader = "/usr/lib/wine/wine64" if bits == 64 else "/usr/lib/wine/wine"
+        self.loader = WINE_LOADERS[bits]
         self.prefix = os.path.join(WORK, "wineprefix-win%d" % bits)
         self.shots = os.path.join(WORK, "screenshots-win%d" % bits)
         self.processes = []
@@ -160,9 +160,7 @@ class Session:
     def start(self, display_needed=True):
         os.makedirs(WORK, exist_ok=True)
         os.makedirs(self.shots, exist_ok=True)
-        self.env = dict(os.environ)
-        self.env.update({"WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
-                         "WINEARCH": "win64" if self.bits == 64 else "win32"})
+        self.env = wine_env(os.environ, self.prefix, self.bits)
         for key in ("FAKETIME", "LD_PRELOAD", "CORVANEL_TEST_REPORT"):
             self.env.pop(key, None)
         if display_needed:
@@ -170,15 +168,10 @@ class Session:
             self.env["DISPLAY"] = self.desktop.display
         else:
             self.env.pop("DISPLAY", None)
-        if not os.path.isfile(os.path.join(self.prefix, "system.reg")):
-            print("wine_test: creating the prefix %s" % self.prefix, flush=True)
-            subprocess.run([self.loader, "wineboot", "-i"], env=self.env, capture_output=True, timeout=300)
-        # Any wineserver left from an earlier run talks to another display.
-        self.wineserver("-k")
+        prepare_prefix(self.loader, self.env, "wine_test")
 
     def wineserver(self, flag):
-        server = os.path.join(os.path.dirname(self.loader), "wineserver")
-        subprocess.run([server, flag], env=self.env, capture_output=True, timeout=60)
+        run_wineserver(self.loader, self.env, flag)
 
     def stop(self):
         try:

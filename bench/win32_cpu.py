@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""CPU use of Corvanel.exe under Wine, side by side with win32-baseline.exe
+(a plain Win32 program that repaints a 320 x 320 DIB every 1000 ms), both
+running at once on one desktop (tests/desktop/desktop_harness.py) for the
+same minute. Prints each program's CPU time per minute, from the scheduler's
+count of time on a CPU (/proc/PID/task/*/schedstat, every thread), and that
+of the prefix's wineserver, which both share.
+
+    PYTHONPATH=tests/desktop /usr/bin/python3 bench/win32_cpu.py [64|32] [SECONDS]
+
+Needs the Windows build: cmake --preset win64 && cmake --build --preset win64
+"""
+
+import argparse
+import glob
+import os
+import subprocess
+import sys
+import time
+
+try:
+    from desktop_harness import WINE_LOADERS, Desktop, die_with_parent, prepare_prefix, run_wineserver, wine_env
+except ImportError as e:
+    sys.exit(f"win32_cpu: {e}: run it with PYTHONPATH=tests/desktop")
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROGRAMS = ("Corvanel.exe", "win32-baseline.exe")
+
+
+def parse():
+    p = argparse.ArgumentParser()
+    p.add_argument("bits", nargs="?", type=int, choices=(64, 32), default=64)
+    p.add_argument("seconds", nargs="?", type=float, default=60.0, help="the measured window (default 60)")
+    args = p.parse_args()
+    if args.seconds <= 0:
+        p.error(f"seconds: {args.seconds:g}, expected more than 0")
+    return args
+
+
+def fail(text):
+    print(f"win32_cpu: {text}", file=sys.stderr)
+    sys.exit(1)
+
+
+def run_ns(pid):
+    """Nanoseconds on a CPU, summed over the process's live threads."""
+    total = 0
+    for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(path) as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+def prefix_server(prefix):
+    """The prefix's wineserver: it works in a directory named after the
+    prefix's device and inode, and other prefixes' servers may be running."""
+    st = os.stat(prefix)
+    directory = "/server-%x-%x" % (st.st_dev, st.st_ino)
+    for proc in glob.glob("/proc/[0-9]*"):
+        try:
+            with open(proc + "/comm") as f:
+                if f.read().startswith("wineserver") and os.readlink(proc + "/cwd").endswith(directory):
+                    return int(os.path.basename(proc))
+        except OSError:
+            continue
+    return None
+
+
+def per_minute(ns, seconds):
+    ms = ns / 1e6 * 60 / seconds
+    return f"{ms:8.1f} ms CPU per minute ({ms / 600:.3f} % of one core)"
+
+
+def main():
+    args = parse()
+    build = os.path.join(SOURCE, f"build-win{args.bits}")
+    loader = WINE_LOADERS[args.bits]
+    for exe in PROGRAMS:
+        if not os.path.isfile(os.path.join(build, exe)):
+            fail(f"{build}/{exe} is missing: cmake --preset win{args.bits} && cmake --build --preset win{args.bits}")
+    try:
+        subprocess.run([loader, "--version"], capture_output=True, timeout=60, check=True)
+    except (OSError, subprocess.SubprocessError):
+        fail(f"{loader} cannot run on this machine")
+
+    work = os.environ.get("CORVANEL_BENCH_DIR", "/tmp/corvanel-win32-cpu")
+    os.makedirs(work, exist_ok=True)
+    desktop = Desktop(1024, 768)
+    env = wine_env(desktop.base_env(HOME=work), os.path.join(work, f"wineprefix-win{args.bits}"), args.bits)
+    try:
+        prepare_prefix(loader, env, "win32_cpu")
+        # Wine's loader keeps its PID as it turns into the program.
+        procs = [subprocess.Popen([loader, os.path.join(build, exe)], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, preexec_fn=die_with_parent) for exe in PROGRAMS]
+        desktop.procs += procs
+        time.sleep(8)  # start-up is not what is measured
+        pids = {exe: p.pid for exe, p in zip(PROGRAMS, procs)}
+        server = prefix_server(env["WINEPREFIX"])
+        if server is not None:
+            pids["wineserver (shared)"] = server
+        before = {name: run_ns(pid) for name, pid in pids.items()}
+        time.sleep(args.seconds)
+        used = {name: run_ns(pid) - before[name] for name, pid in pids.items()}
+        for exe, p in zip(PROGRAMS, procs):
+            if p.poll() is not None:
+                fail(f"{exe} ended with {p.returncode} before the end of the measurement")
+    finally:
+        run_wineserver(loader, env, "-k")
+        desktop.close()
+
+    print(f"win32_cpu: {args.bits}-bit, both under Wine on one display, {args.seconds:g} s")
+    for name, ns in used.items():
+        print(f"  {name:19s} {per_minute(ns, args.seconds)}")
+
+
+if __name__ == "__main__":
+    main()
