@@ -3,7 +3,6 @@
 import argparse
 import datetime
 import os
-import re
 import shutil
 import struct
 import subprocess
@@ -12,9 +11,10 @@ import tempfile
 import time
 
 try:
-    from desktop_harness import LIBFAKETIME, Desktop, Report, differences, frame_picture, read_picture, wait_for
+    from desktop_harness import (LIBFAKETIME, Desktop, Report, differences, frame_picture, open_fds, read_picture,
+                                 seconds_of, smaps, wait_for, xres)
 except ImportError as e:
-    sys.exit(f"soak: {e}: run it through bench/soak.sh")
+    sys.exit(f"soak: {e}: run it through bench/soak.sh, which sets PYTHONPATH=tests/desktop")
 
 SPEED = 360
 MB = 1024 * 1024
@@ -69,54 +69,6 @@ def bind_localtime(content):
     return target
 
 
-def smaps(pid):
-    """RSS, PSS, the private part and the anonymous part, in bytes. PSS
-    and the private bytes count a library's page as shared while another
-    process maps it too, so they move when other Qt programs start or end
-    on the machine; RSS and the anonymous memory (heap, stacks) are the
-    clock's alone."""
-    fields = {}
-    with open(f"/proc/{pid}/smaps_rollup") as f:
-        for line in f:
-            m = re.match(r"(\w+):\s+(\d+) kB", line)
-            if m:
-                fields[m.group(1)] = int(m.group(2)) * 1024
-    return fields["Rss"], fields["Pss"], fields["Private_Clean"] + fields["Private_Dirty"], fields["Anonymous"]
-
-
-XRES_KEYS = ("windows", "GCs", "fonts", "pixmaps", "pictures", "glyphsets", "colormaps", "passive grabs", "cursors",
-             "unknowns", "pixmap bytes")
-
-
-def xres(display):
-    """The X resources of the clock's connections, summed: xrestop names
-    each client by its window's title or class. Xvfb cannot tell a client's
-    PID here, so the name finds it."""
-    out = subprocess.run(["xrestop", "-d", display, "-b", "-m", "1"], capture_output=True, text=True).stdout
-    total = dict.fromkeys(XRES_KEYS, 0)
-    found = False
-    for block in re.split(r"(?m)^(?=\d+ - )", out):
-        head = block.split("\n", 1)[0]
-        if "corvanel" not in head.lower():
-            continue
-        found = True
-        for key in XRES_KEYS:
-            m = re.search(rf"^\s*{key}\s*:\s*(\d+)", block, re.M)
-            total[key] += int(m.group(1)) if m else 0
-    return total if found else None
-
-
-def open_fds(pid):
-    """The clock's open file descriptors, the least of a few counts: a
-    zone file being read or a pipe being drained is open for an instant
-    and is no leak."""
-    counts = []
-    for _ in range(5):
-        counts.append(len(os.listdir(f"/proc/{pid}/fd")))
-        time.sleep(0.02)
-    return min(counts)
-
-
 def clock_env(display, root, faketime, extra=None):
     env = {"PATH": "/usr/bin:/bin", "DISPLAY": display, "LANG": "C.UTF-8", "QT_QPA_PLATFORM": "xcb",
            "HOME": root, "XDG_RUNTIME_DIR": root, "XDG_CONFIG_HOME": root, "XDG_CACHE_HOME": root,
@@ -127,11 +79,6 @@ def clock_env(display, root, faketime, extra=None):
 
 def readings(root):
     return Report(os.path.join(root, "report.txt")).readings()
-
-
-def seconds_of(text):
-    h, m, s = (int(v) for v in text.split(".")[0].split(":"))
-    return h * 3600 + m * 60 + s
 
 
 def day_leg(args, x, zone_file, tmp):

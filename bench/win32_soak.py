@@ -8,7 +8,8 @@ way. Sampled at the start-up size from the start to the end: the process's GDI a
 resources. At the end the client area is compared with corvanel-frame at
 the last time the clock read.
 
-    /usr/bin/python3 bench/win32_soak.py [--speed 720] [--seconds 120] [--resizes 500] [--dpi 144]
+    PYTHONPATH=tests/desktop /usr/bin/python3 bench/win32_soak.py [--speed 720] [--seconds 120] [--resizes 500]
+        [--dpi 144]
 
 Needs build/corvanel-frame and the 64-bit Windows build (cmake --preset
 win64 && cmake --build --preset win64). Prints the figures; exits 1 when a
@@ -18,18 +19,18 @@ count or the memory grows, or the last frame differs.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import time
 
+try:
+    from desktop_harness import (Report, crop_picture, differences, frame_picture, keep_mismatch, open_fds,
+                                 read_picture, seconds_of, smaps, write_picture, xres)
+    from wine_session import Session, numbers, set_log_pixels
+except ImportError as e:
+    sys.exit(f"win32_soak: {e}: run it with PYTHONPATH=tests/desktop")
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
-sys.path[:0] = [os.path.join(SOURCE, "tests", "desktop"), os.path.join(SOURCE, "tests", "win32")]
-
-from desktop_harness import (Report, crop_picture, differences, frame_picture, keep_mismatch, read_picture,  # noqa: E402
-                             write_picture)
-from soak import open_fds, seconds_of, smaps, xres  # noqa: E402
-from wine_test import WRITE_TEST_REPORT, Session, numbers, set_log_pixels  # noqa: E402
 
 MB = 1024 * 1024
 START = "2026-01-01 00:00:00"
@@ -138,7 +139,7 @@ def main():
     if not os.path.isfile(args.frame):
         raise SystemExit(f"win32_soak: {args.frame} is missing: cmake --build build --target corvanel-frame")
     os.makedirs(args.work, exist_ok=True)
-    s = Session(64)
+    s = Session(64, "win32_soak")
     s.prefix = os.path.join(args.work, "wineprefix-win64")
     s.shots = os.path.join(args.work, "screenshots")
     s.report_path = os.path.join(args.work, "report.txt")

@@ -1,7 +1,8 @@
 """The desktop the window tests and the desktop benchmarks run the clock on:
 a private Xvfb with openbox, a window's pixels, the comparison with the
-frame tool's pictures, the program's test report, and the Wine prefix the
-Windows build runs in there.
+frame tool's pictures, the program's test report, the Wine prefix the
+Windows build runs in there (wine_session.py drives the program in it),
+and the memory, descriptors and X resources the soaks sample.
 
 Every Desktop starts its own Xvfb on a free display (Xvfb picks it and
 tells us through -displayfd) and its own openbox, and removes both and its
@@ -404,6 +405,58 @@ def keep_mismatch(work, name, actual, expected, masks=()):
     return actual_path, diff_path
 
 
+# --- a process's resources --------------------------------------------------
+# What the soaks sample of the clock's process, from /proc and the X server.
+
+
+def smaps(pid):
+    """RSS, PSS, the private part and the anonymous part, in bytes. PSS
+    and the private bytes count a library's page as shared while another
+    process maps it too, so they move when other programs start or end on
+    the machine; RSS and the anonymous memory (heap, stacks) are the
+    clock's alone."""
+    fields = {}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            m = re.match(r"(\w+):\s+(\d+) kB", line)
+            if m:
+                fields[m.group(1)] = int(m.group(2)) * 1024
+    return fields["Rss"], fields["Pss"], fields["Private_Clean"] + fields["Private_Dirty"], fields["Anonymous"]
+
+
+XRES_KEYS = ("windows", "GCs", "fonts", "pixmaps", "pictures", "glyphsets", "colormaps", "passive grabs", "cursors",
+             "unknowns", "pixmap bytes")
+
+
+def xres(display):
+    """The X resources of the clock's connections, summed: xrestop names
+    each client by its window's title or class. Xvfb cannot tell a client's
+    PID here, so the name finds it."""
+    out = subprocess.run(["xrestop", "-d", display, "-b", "-m", "1"], capture_output=True, text=True).stdout
+    total = dict.fromkeys(XRES_KEYS, 0)
+    found = False
+    for block in re.split(r"(?m)^(?=\d+ - )", out):
+        head = block.split("\n", 1)[0]
+        if "corvanel" not in head.lower():
+            continue
+        found = True
+        for key in XRES_KEYS:
+            m = re.search(rf"^\s*{key}\s*:\s*(\d+)", block, re.M)
+            total[key] += int(m.group(1)) if m else 0
+    return total if found else None
+
+
+def open_fds(pid):
+    """The clock's open file descriptors, the least of a few counts: a
+    zone file being read or a pipe being drained is open for an instant
+    and is no leak."""
+    counts = []
+    for _ in range(5):
+        counts.append(len(os.listdir(f"/proc/{pid}/fd")))
+        time.sleep(0.02)
+    return min(counts)
+
+
 # --- the test report ------------------------------------------------------------
 # The clock writes these lines where CORVANEL_TEST_REPORT points:
 #   now HH:MM:SS.mmm                 each reading of the clock
@@ -466,3 +519,9 @@ def seconds_and_ms(reading):
     hms, _, ms = reading.partition(".")
     h, m, s = (int(v) for v in hms.split(":"))
     return h * 3600 + m * 60 + s, int(ms or 0)
+
+
+def seconds_of(text):
+    """A reading's seconds of the day, its milliseconds dropped."""
+    h, m, s = (int(v) for v in text.split(".")[0].split(":"))
+    return h * 3600 + m * 60 + s

@@ -25,26 +25,24 @@ hidpi     at LogPixels 96, 120, 144, 168 and 192 (a prefix of its own): the
           and its place following the DPI.
 
 Each mode is a unittest case whose every check is a subtest, so the runner
-counts each failed check. Each run has its own display and window manager
-and stops the prefix's wineserver at the end. Exit 0 passed, 1 failed, 77
-skipped (this machine cannot run the build), which ctest reports as skipped.
+counts each failed check. The session under Wine is the harness's
+(tests/desktop/wine_session.py); each run has its own display and window
+manager and stops the prefix's wineserver at the end. Exit 0 passed, 1
+failed, 77 skipped (this machine cannot run the build), which ctest reports
+as skipped.
 """
 
 import argparse
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from desktop_harness import (WINE_LOADERS, Desktop, crop_picture, differences, frame_picture, keep_mismatch,
-                             prepare_prefix, read_picture, run_wineserver, same_picture, wine_env)
+from desktop_harness import crop_picture, differences, frame_picture, keep_mismatch, read_picture, same_picture
+from wine_session import SOURCE, WORK, Session, numbers, set_log_pixels, unescape, windows_path
 
-SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
-WORK = os.environ.get("CORVANEL_TEST_DIR", os.path.join(tempfile.gettempdir(), "corvanel-wine"))
 FRAME_TOOL = os.environ.get("CORVANEL_FRAME_TOOL", os.path.join(SOURCE, "build", "corvanel-frame"))
 GEOMETRY_DUMP = os.environ.get("CORVANEL_GEOMETRY_DUMP", "")
 FACE_DUMP = os.environ.get("CORVANEL_FACE_DUMP", "")
@@ -61,226 +59,14 @@ WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_VISIBLE = 0x00020000, 0x00010000, 0x10000000
 SS_ICON = 0x3
 IDOK = 1
 WM_CLOSE = 0x0010
-WM_APP = 0x8000
-WRITE_TEST_REPORT = WM_APP + 1
 SW_MAXIMIZE, SW_RESTORE = 3, 9
 SKIP = 77
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def parse_report(text):
-    out = {}
-    for line in text.splitlines():
-        if "=" in line:
-            key, value = line.split("=", 1)
-            out.setdefault(key, []).append(value)
-    return {k: v[0] if len(v) == 1 else v for k, v in out.items()}
-
-
-def read_facts(path):
-    """Every block of facts in a test report ("fact KEY=VALUE" lines, each
-    block closed by "facts end"), as dicts."""
-    try:
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().splitlines()
-    except FileNotFoundError:
-        return []
-    blocks, block = [], []
-    for line in lines:
-        if line.startswith("fact "):
-            block.append(line[len("fact "):])
-        elif line == "facts end":
-            blocks.append(parse_report("\n".join(block)))
-            block = []
-    return blocks
-
-
-def numbers(text):
-    return [int(x) for x in text.split()]
-
-
-def unescape(text):
-    out, i = [], 0
-    while i < len(text):
-        if text[i] == "\\" and i + 1 < len(text):
-            out.append({"n": "\n", "r": "\r", "\\": "\\"}.get(text[i + 1], text[i + 1]))
-            i += 2
-        else:
-            out.append(text[i])
-            i += 1
-    return "".join(out)
 
 
 def white_pixels(image, rect):
     w, _, data = image
     l, t, r, b = rect
     return sum(1 for y in range(t, b) for x in range(l, r) if data[(y * w + x) * 3:(y * w + x) * 3 + 3] == b"\xff\xff\xff")
-
-
-# --- the session ----------------------------------------------------------------
-
-class Session:
-    def __init__(self, bits):
-        self.bits = bits
-        self.build = os.path.join(SOURCE, "build-win%d" % bits)
-        self.loader = WINE_LOADERS[bits]
-        self.prefix = os.path.join(WORK, "wineprefix-win%d" % bits)
-        self.shots = os.path.join(WORK, "screenshots-win%d" % bits)
-        self.processes = []
-        self.desktop = None
-        self.env = None
-        self.exe = None
-        self.report_path = os.path.join(WORK, "report-win%d.txt" % bits)
-
-    # Which machines can run it at all.
-    def runnable(self):
-        if not os.path.exists(self.loader):
-            if self.bits == 32:
-                print("wine_test: skipped: the 32-bit Wine loader %s is not installed (Debian's wine32, "
-                      "after dpkg --add-architecture i386)" % self.loader)
-                return False
-            sys.exit("wine_test: %s is missing: install wine64" % self.loader)
-        try:
-            subprocess.run([self.loader, "--version"], capture_output=True, timeout=60)
-        except OSError as e:
-            print("wine_test: skipped: this machine cannot run %d-bit programs (%s: %s)" % (self.bits, self.loader, e.strerror))
-            return False
-        return True
-
-    def require(self, name):
-        path = os.path.join(self.build, name)
-        if not os.path.isfile(path):
-            raise AssertionError("%s is missing: build it first with: cmake --preset win%d && cmake --build --preset "
-                                 "win%d" % (path, self.bits, self.bits))
-        return path
-
-    def start(self, display_needed=True):
-        os.makedirs(WORK, exist_ok=True)
-        os.makedirs(self.shots, exist_ok=True)
-        self.env = wine_env(os.environ, self.prefix, self.bits)
-        for key in ("FAKETIME", "LD_PRELOAD", "CORVANEL_TEST_REPORT"):
-            self.env.pop(key, None)
-        if display_needed:
-            self.desktop = Desktop(1024, 768)
-            self.env["DISPLAY"] = self.desktop.display
-        else:
-            self.env.pop("DISPLAY", None)
-        prepare_prefix(self.loader, self.env, "wine_test")
-
-    def wineserver(self, flag):
-        run_wineserver(self.loader, self.env, flag)
-
-    def stop(self):
-        try:
-            self.wineserver("-k")
-        except Exception:
-            pass
-        for p in reversed(self.processes):
-            if p.poll() is None:
-                p.send_signal(signal.SIGTERM)
-                try:
-                    p.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
-        if self.desktop is not None:
-            self.desktop.close()
-
-    def run(self, *args, timeout=60, check=False):
-        result = subprocess.run([self.loader] + list(args), env=self.env, capture_output=True, timeout=timeout)
-        out = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
-        if check and result.returncode != 0:
-            raise RuntimeError("%s failed (%d): %s" % (" ".join(args), result.returncode, out))
-        return result.returncode, out
-
-    def inspect(self, *args, timeout=60):
-        code, out = self.run(self.require("corvanel-inspect.exe"), *args, timeout=timeout)
-        return code, parse_report(out)
-
-    def reg(self, *args):
-        return self.run("reg", *args)[0]
-
-    def start_clock(self, faketime=None):
-        """Corvanel.exe with a report file; `faketime` is libfaketime's
-        FAKETIME value (frozen "2026-01-01 10:08:37" or moving "@...")."""
-        self.exe = self.require("Corvanel.exe")
-        if os.path.exists(self.report_path):
-            os.remove(self.report_path)
-        env = dict(self.env)
-        env["CORVANEL_TEST_REPORT"] = windows_path(self.report_path)
-        args = [self.loader, self.exe]
-        if faketime:
-            # Only the wall clock is faked: Wine's timers run on the monotonic one.
-            env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
-            # And not the files' times: Wine would take its prefix for out of
-            # date and set it up again, and the 32-bit half of that hangs.
-            env["NO_FAKE_STAT"] = "1"
-            args = ["faketime", "-f", faketime] + args
-        process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(process)
-        self.clock = process
-        report = self.wait_report()
-        self.xid = self.xwindow()
-        return report
-
-    def wait_report(self, timeout=60, blocks_before=0):
-        """The window's facts from its test report, once a block more than
-        `blocks_before` has been written."""
-        end = time.time() + timeout
-        while time.time() < end:
-            facts = read_facts(self.report_path)
-            if len(facts) > blocks_before:
-                return facts[-1]
-            if self.clock.poll() is not None:
-                raise RuntimeError("Corvanel.exe ended with %d before showing its window" % self.clock.returncode)
-            time.sleep(0.1)
-        raise RuntimeError("Corvanel.exe wrote no report in %d s" % timeout)
-
-    def refresh_report(self):
-        blocks = len(read_facts(self.report_path))
-        self.inspect("post", "Corvanel", str(WRITE_TEST_REPORT))
-        return self.wait_report(20, blocks)
-
-    def xwindow(self):
-        for _ in range(100):
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Corvanel$"], env=self.env,
-                                   capture_output=True, text=True).stdout.split()
-            if found:
-                return found[0]
-            time.sleep(0.1)
-        raise RuntimeError("no X window named Corvanel")
-
-    def xdo(self, *args):
-        subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, timeout=30)
-
-    def keys(self, *keys):
-        self.xdo("windowactivate", "--sync", self.xid)
-        time.sleep(0.3)
-        for k in keys:
-            self.xdo("key", "--clearmodifiers", k)
-            time.sleep(0.4)
-
-    def screenshot(self, name):
-        """The whole screen, kept as a file for a look; returns its pixels."""
-        screen = self.desktop.pixels("root")
-        self.desktop.screenshot("root", os.path.join(self.shots, name + ".png"))
-        return screen
-
-    def client_pixels(self, report, name):
-        """The client area's pixels, from a screenshot kept as `name`."""
-        return crop_picture(self.screenshot(name), tuple(numbers(report["client"])))
-
-    def close_clock(self):
-        """Closes through the window manager, as a user does, and waits for the process."""
-        self.keys("alt+F4")
-        try:
-            code = self.clock.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            return None
-        return code
 
 
 def reference(time_text, size, name):
@@ -306,7 +92,7 @@ class WineCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.s = Session(cls.bits)
+        cls.s = Session(cls.bits, "wine_test")
         cls.s.prefix += cls.prefix_suffix
         try:
             cls.s.require("Corvanel.exe")
@@ -816,15 +602,6 @@ class FaceTest(WineCase):
 
 # --- hidpi ------------------------------------------------------------------------
 
-def set_log_pixels(s, dpi):
-    """Wine's screen density: LogPixels in both places Wine reads it, taken
-    up by a wineserver started afresh."""
-    s.wineserver("-k")
-    for key in ("HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"):
-        s.reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
-    s.wineserver("-w")
-
-
 class HiDpiTest(WineCase):
     prefix_suffix = "-hidpi"
 
@@ -878,7 +655,7 @@ def main():
     for tool in ("Xvfb", "openbox", "xdotool", "xprop", "convert", "faketime"):
         if not shutil.which(tool):
             sys.exit("wine_test: %s is missing: run tools/deps.sh" % tool)
-    if not Session(args.bits).runnable():
+    if not Session(args.bits, "wine_test").runnable():
         return SKIP
     if args.bits == 32 and args.mode in ("window", "hidpi", "access"):
         # These checks need a clock set to known times, and the fake clock's
