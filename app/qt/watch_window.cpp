@@ -165,7 +165,8 @@ WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame
       menuBar_(new QMenuBar(this)),
       view_(new WatchView(this, watch_.Frame())),
       label_(new LinkLabel(QString::fromUtf8(link::kSiteLabel), view_, watch_)),
-      timeText_(new TimeText(*this, *view_)) {
+      timeText_(new TimeText(*this, *view_)),
+      zoneWatch_(new ZoneWatch(this)) {
   setWindowTitle(QString::fromUtf8(link::kAppTitle));
 
   // The menu stays in the window, where the layout expects it (the
@@ -213,9 +214,7 @@ void WatchWindow::FirstPaint() {
 app::ClockReading WatchWindow::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  // Re-reads the zone, so a change of time zone or of the system's zone
-  // file shows at the next tick without a restart.
-  tzset();
+  // The zone as last read: zoneWatch_ has it read again when it changes.
   tm local{};
   localtime_r(&now.tv_sec, &local);
   return {{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),

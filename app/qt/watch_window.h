@@ -10,6 +10,7 @@
 #include "app/host.h"
 #include "app/qt/time_text.h"
 #include "app/qt/x11_window.h"
+#include "app/qt/zone_watch.h"
 #include "app/watch.h"
 
 class QMenuBar;
@@ -111,6 +112,7 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   WatchView* view_;
   LinkLabel* label_;
   TimeText* timeText_;
+  ZoneWatch* zoneWatch_;
   QTimer timer_;
   qreal ratio_ = 1.0;
   int fontPoints_ = 0;

@@ -136,7 +136,6 @@ bool X11FastPath::Present(const render::Frame& frame, render::Rect damaged, cons
            PlainWords(*static_cast<const QImage*>(device)) &&
            static_cast<const QImage*>(device)->devicePixelRatio() == ratio;
   };
-  if (!fits(store->paintDevice())) return false;
   // The store stays the frame on show: it counts the watch area as painted
   // and not yet sent, so an expose sends it from there again. The same
   // single rectangle each tick costs its record of that nothing to add.

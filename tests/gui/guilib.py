@@ -54,14 +54,17 @@ def local_time(epoch, tz):
 
 class Clock:
     """The program running on a desktop, its clock started at `start_epoch`
-    (seconds since the epoch; None for the real time) and going on from there."""
+    (seconds since the epoch; None for the real time) and going on from there;
+    `tz` None leaves it the system's zone, `wrapper` runs it through a command."""
 
-    def __init__(self, desktop, start_epoch=None, tz="UTC", env=None, report=True, speed=None):
+    def __init__(self, desktop, start_epoch=None, tz="UTC", env=None, report=True, speed=None, wrapper=()):
         self.desktop = desktop
         self.tz = tz
         self.root = tempfile.mkdtemp(prefix="clock-", dir=desktop.tmp)
         self.tree = os.path.join(self.root, "tree")
-        full_env = desktop.base_env(TZ=tz, QT_QPA_PLATFORM="xcb", **clean_tree(self.tree))
+        full_env = desktop.base_env(QT_QPA_PLATFORM="xcb", **clean_tree(self.tree))
+        if tz is not None:
+            full_env["TZ"] = tz
         self.report_path = os.path.join(self.root, "report.txt")
         self.report = Report(self.report_path)
         if report:
@@ -84,7 +87,7 @@ class Clock:
         self.real_start = time.time()
         self.log_path = os.path.join(self.root, "clock.log")
         with open(self.log_path, "w") as log:
-            self.proc = subprocess.Popen([ARGS.clock], env=full_env, cwd=self.root, stdout=log,
+            self.proc = subprocess.Popen([*wrapper, ARGS.clock], env=full_env, cwd=self.root, stdout=log,
                                          stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
         desktop.procs.append(self.proc)
         try:

@@ -1,7 +1,10 @@
-"""The hands across midnight and a change of daylight saving time, and the
-link label's life in the real window, under a fake clock."""
+"""The hands across midnight and a change of daylight saving time, a new
+time zone while the clock runs, and the link label's life in the real
+window, under a fake clock."""
 
 import os
+import shutil
+import time
 import unittest
 
 from guilib import (Clock, Desktop, local_epoch, local_time, main, match_watch, seconds_around,
@@ -45,6 +48,35 @@ class TimeTest(unittest.TestCase):
     def test_across_the_end_of_summer_time(self):
         # The second after 02:59:59 summer time is 02:00:00 winter time.
         self.check_crossing("2026-10-25 02:59:59", "Europe/Berlin", "02:59:5", "02:00:0", "dst")
+
+    def test_a_new_system_zone_shows_at_the_next_tick(self):
+        """The system's zone changed under a running clock: the file
+        /etc/localtime links to replaced, as a package update or a change of
+        zone does. The clock sees a zone folder of its own, in a mount
+        namespace, which is reached through its /proc root."""
+        link = os.readlink("/etc/localtime") if os.path.islink("/etc/localtime") else ""
+        if os.geteuid() != 0 or not shutil.which("unshare") or not link.startswith("/usr/share/zoneinfo/"):
+            self.skipTest("needs root, unshare and /etc/localtime linked into /usr/share/zoneinfo")
+        utc = os.path.join(self.desktop.tmp, "utc")
+        shutil.copy("/usr/share/zoneinfo/UTC", utc)
+        target = link[len("/usr/share/zoneinfo/"):]
+        private_zones = ("mount -t tmpfs zones /usr/share/zoneinfo && mkdir -p \"/usr/share/zoneinfo/$(dirname $1)\" "
+                         "&& cp \"$0\" \"/usr/share/zoneinfo/$1\" && shift && exec \"$@\"")
+        clock = Clock(self.desktop, tz=None,
+                      wrapper=("unshare", "--mount", "--propagation", "private", "sh", "-c", private_zones, utc, target))
+
+        def ahead():
+            """How far the last reading is ahead of UTC, in seconds."""
+            h, m, s = (int(v) for v in clock.readings()[-1].split(".")[0].split(":"))
+            return (h * 3600 + m * 60 + s - int(time.time()) % 86400) % 86400
+
+        self.assertIn(ahead(), (0, 1, 2, 86399, 86398), clock.readings()[-1])
+        seen = f"/proc/{clock.proc.pid}/root/usr/share/zoneinfo/{target}"
+        shutil.copy("/usr/share/zoneinfo/Asia/Tokyo", seen + ".new")
+        os.replace(seen + ".new", seen)
+        changed = time.time()
+        wait_for("a tick after the change", lambda: time.time() > changed + 1.2, interval=0.1)
+        self.assertLess(abs(ahead() - 9 * 3600), 3, f"{clock.readings()[-1]} is not Tokyo's time")
 
     def hidden_after(self, clock):
         """Waits for the label to go; returns the readings of the last
