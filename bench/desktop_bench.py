@@ -14,7 +14,7 @@ smaps_rollup.
 
 --compare runs an older build, or this one under other settings, in the
 same minute and, for the start, in alternating starts. The floor part runs
-the clock and the plain Qt window woken each second with nothing else,
+each clock with the plain Qt window woken each second and nothing else,
 --rounds times, as a desktop usually is: the gap between them moves with
 what else runs.
 PSS depends on who else maps the same libraries; RSS is the steady figure.
@@ -294,41 +294,46 @@ def cpu_memory_lag(args, work):
 
 
 def floor(args, work):
-    """The clock and the plain Qt window woken each second, the two alone,
-    round after round, each round starting them in the other order."""
+    """Each clock (this one, then the --compare programs) with the plain Qt
+    window woken each second and nothing else, round after round, each pair
+    started in the other order each round."""
     plain_argv = [os.path.join(args.build, "corvanel-plain-window"), "--tick"]
-    rounds = []
+    clocks = [("corvanel", None, {})] + compared(args)
+    rounds = {name: [] for name, _, _ in clocks}
     for n in range(args.rounds):
-        starts = [("corvanel", lambda: corvanel(args)),
-                  ("plain", lambda: Client(plain_argv, window_name="^plain$"))]
-        clients = {}
-        try:
-            for name, start in starts[::-1] if n % 2 else starts:
-                clients[name] = start()
-            time.sleep(args.warmup)
-            rss = {k: rollup(c.proc.pid)["Rss"] / MB for k, c in clients.items()}
-            before = {k: (run_ns(c.proc.pid), run_ns(c.server)) for k, c in clients.items()}
-            t0 = time.monotonic()
-            time.sleep(args.seconds)
-            span = time.monotonic() - t0
-            after = {k: (run_ns(c.proc.pid), run_ns(c.server)) for k, c in clients.items()}
-        finally:
-            for c in clients.values():
-                c.close()
-        per_minute = lambda k, i: (after[k][i] - before[k][i]) / 1e6 * 60 / span
-        rounds.append({k: (per_minute(k, 0), per_minute(k, 1), rss[k]) for k in clients})
-    print(f"\n== the clock and the plain Qt window woken each second, the two alone: {args.rounds} rounds of "
+        for name, program, env in clocks:
+            starts = [("clock", lambda: corvanel(args, env=env, program=program)),
+                      ("plain", lambda: Client(plain_argv, window_name="^plain$"))]
+            clients = {}
+            try:
+                for key, start in starts[::-1] if n % 2 else starts:
+                    clients[key] = start()
+                time.sleep(args.warmup)
+                rss = {k: rollup(c.proc.pid)["Rss"] / MB for k, c in clients.items()}
+                before = {k: (run_ns(c.proc.pid), run_ns(c.server)) for k, c in clients.items()}
+                t0 = time.monotonic()
+                time.sleep(args.seconds)
+                span = time.monotonic() - t0
+                after = {k: (run_ns(c.proc.pid), run_ns(c.server)) for k, c in clients.items()}
+            finally:
+                for c in clients.values():
+                    c.close()
+            per_minute = lambda k, i: (after[k][i] - before[k][i]) / 1e6 * 60 / span
+            rounds[name].append({k: (per_minute(k, 0), per_minute(k, 1), rss[k]) for k in clients})
+    print(f"\n== each clock with the plain Qt window woken each second, the two alone: {args.rounds} rounds of "
           f"{args.seconds:.0f} s (ms of CPU a minute; MB) ==")
-    for n, r in enumerate(rounds):
-        (cc, cs, cr), (pc, ps, pr) = r["corvanel"], r["plain"]
-        print(f"round {n + 1}: client {cc:5.1f} vs {pc:5.1f} ({cc - pc:+5.1f}), server {cs:5.1f} vs {ps:5.1f}, "
-              f"RSS {cr:5.1f} vs {pr:5.1f} ({cr - pr:+4.1f})")
-    for what, i, goal in (("client CPU", 0, "goal <= +5 ms a minute"), ("X server CPU", 1, ""),
-                          ("RSS", 2, "goal <= +1 MB")):
-        clock = [r["corvanel"][i] for r in rounds]
-        plain = [r["plain"][i] for r in rounds]
-        print(f"{what:12s} corvanel {spread(clock)}  plain {spread(plain)}  "
-              f"paired {spread([a - b for a, b in zip(clock, plain)])}  {goal}")
+    for name, _, _ in clocks:
+        print(f"{name}:")
+        for n, r in enumerate(rounds[name]):
+            (cc, cs, cr), (pc, ps, pr) = r["clock"], r["plain"]
+            print(f"  round {n + 1}: client {cc:5.1f} vs {pc:5.1f} ({cc - pc:+5.1f}), server {cs:5.1f} vs {ps:5.1f}, "
+                  f"RSS {cr:5.1f} vs {pr:5.1f} ({cr - pr:+4.1f})")
+        for what, i, goal in (("client CPU", 0, "goal <= +5 ms a minute"), ("X server CPU", 1, ""),
+                              ("RSS", 2, "goal <= +1 MB")):
+            clock = [r["clock"][i] for r in rounds[name]]
+            plain = [r["plain"][i] for r in rounds[name]]
+            print(f"  {what:12s} clock {spread(clock)}  plain {spread(plain)}  "
+                  f"paired {spread([a - b for a, b in zip(clock, plain)])}  {goal}")
 
 
 def _plain(path):

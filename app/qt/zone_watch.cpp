@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 #include <QSocketNotifier>
 
@@ -34,12 +34,16 @@ ZoneWatch::~ZoneWatch() {
 }
 
 void ZoneWatch::Arm() {
-  const std::filesystem::path file = kSystemZone;
-  std::error_code error;
-  const std::filesystem::path target = std::filesystem::canonical(file, error);
-  for (const std::filesystem::path& path : {file, error ? file : target}) {
-    const int descriptor = inotify_add_watch(fd_, path.parent_path().c_str(), kNameEvents | IN_ONLYDIR);
-    if (descriptor >= 0) watched_.push_back({descriptor, path.filename().string()});
+  // realpath(), not std::filesystem: that would bring its pages of the
+  // C++ library into memory for one call.
+  char target[PATH_MAX];
+  const std::string link = kSystemZone;
+  const std::string file = realpath(kSystemZone, target) != nullptr ? std::string(target) : link;
+  for (const std::string& path : {link, file}) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    const int descriptor = inotify_add_watch(fd_, folder.c_str(), kNameEvents | IN_ONLYDIR);
+    if (descriptor >= 0) watched_.push_back({descriptor, path.substr(slash + 1)});
   }
 }
 
