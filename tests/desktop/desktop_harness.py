@@ -23,6 +23,9 @@ import time
 from Xlib import X, display as xdisplay
 
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+# A compositing manager to run beside openbox, as "xcompmgr -n" (Debian's
+# xcompmgr): the window tests then check what a composited desktop shows.
+COMPOSITOR = os.environ.get("CORVANEL_TEST_COMPOSITOR", "").split()
 # The watch area's side at the start, below the menu bar.
 WATCH_SIDE = 320
 
@@ -148,6 +151,16 @@ class Desktop:
         while not self._probe_framed(wm_home):
             if time.monotonic() > deadline:
                 raise AssertionError("openbox frames no window")
+        if COMPOSITOR:
+            self.procs.append(subprocess.Popen(COMPOSITOR, env=self.base_env(HOME=wm_home), stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL, preexec_fn=die_with_parent))
+            wait_for("the compositing manager", self._cm_owned, timeout=10)
+
+    def _cm_owned(self):
+        """Whether a compositing manager owns the screen's selection."""
+        d = self.x
+        owner = d.get_selection_owner(d.intern_atom("_NET_WM_CM_S0"))
+        return owner != X.NONE and owner != 0
 
     def _probe_framed(self, wm_home):
         probe = subprocess.Popen(["xlogo", "-geometry", "10x10+0+0"], env=self.base_env(HOME=wm_home),
