@@ -106,12 +106,13 @@ void WatchView::paintEvent(QPaintEvent* event) {
     if (part.Width() > 0) {
       for (const QRect& r : event->region()) DrawOpaque(frame_, DeviceCover(r, ratio), part);
     } else {
-      apart_.SetSize(size.width, size.height, render::kWhite);
-      QImage image(reinterpret_cast<const uchar*>(apart_.Row(0)), size.width, size.height, size.width * 4,
+      // Any other picture: the frame drawn apart, then painted from there.
+      render::Surface apart(size.width, size.height, render::kWhite);
+      QImage image(reinterpret_cast<const uchar*>(apart.Row(0)), size.width, size.height, size.width * 4,
                    QImage::Format_RGB32);
       image.setDevicePixelRatio(ratio);
       for (const QRect& r : event->region()) {
-        DrawOpaque(frame_, DeviceCover(r, ratio), apart_);
+        DrawOpaque(frame_, DeviceCover(r, ratio), apart);
         painter.drawImage(QRectF(r), image, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
       }
     }

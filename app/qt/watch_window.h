@@ -34,9 +34,6 @@ class WatchView final : public QWidget {
 
  private:
   const render::Frame& frame_;
-  // Only for a picture the frame cannot draw into: the frame drawn apart,
-  // then painted from here.
-  render::Surface apart_;
   std::function<void()> afterPaint_;
 };
 
