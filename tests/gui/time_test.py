@@ -4,6 +4,7 @@ window, under a fake clock."""
 
 import os
 import shutil
+import subprocess
 import time
 import unittest
 
@@ -57,6 +58,11 @@ class TimeTest(unittest.TestCase):
         link = os.readlink("/etc/localtime") if os.path.islink("/etc/localtime") else ""
         if os.geteuid() != 0 or not shutil.which("unshare") or not link.startswith("/usr/share/zoneinfo/"):
             self.skipTest("needs root, unshare and /etc/localtime linked into /usr/share/zoneinfo")
+        # In a chroot whose root is no mount point no namespace can be made
+        # private, and a mount would reach the system's own tree.
+        probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True, text=True)
+        if probe.returncode != 0:
+            self.skipTest(f"no private mount namespace here: {probe.stderr.strip()}")
         utc = os.path.join(self.desktop.tmp, "utc")
         shutil.copy("/usr/share/zoneinfo/UTC", utc)
         target = link[len("/usr/share/zoneinfo/"):]
