@@ -24,8 +24,8 @@ ZoneWatch::ZoneWatch(QObject* parent) : QObject(parent) {
   if (std::getenv("TZ") != nullptr) return;
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return;
-  notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, [this] { Changed(); });
+  auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this] { Changed(); });
   Arm();
 }
 
@@ -60,12 +60,13 @@ void ZoneWatch::Changed() {
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if ((event->mask & (IN_Q_OVERFLOW | IN_IGNORED)) != 0) {
-        zone = true;
-        continue;
-      }
+      // A lost event may have been the zone's. A watch the re-arming below
+      // removed reports IN_IGNORED once its descriptor has left watched_:
+      // counting that would re-arm, and so wake, without end.
+      if ((event->mask & IN_Q_OVERFLOW) != 0) zone = true;
       for (const Watched& w : watched_)
-        if (w.descriptor == event->wd && event->len > 0 && w.name == event->name) zone = true;
+        if (w.descriptor == event->wd && ((event->mask & IN_IGNORED) != 0 || (event->len > 0 && w.name == event->name)))
+          zone = true;
     }
   }
   if (!zone) return;

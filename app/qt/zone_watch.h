@@ -5,8 +5,6 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 namespace corvanel::qt {
 
 // Follows the system's zone, /etc/localtime and the file it links to: when
@@ -28,7 +26,6 @@ class ZoneWatch final : public QObject {
   void Changed();
 
   int fd_ = -1;
-  QSocketNotifier* notifier_ = nullptr;
   struct Watched {
     int descriptor;
     std::string name;
