@@ -3,12 +3,12 @@
 the wall-clock second beside a plain Qt timer.
 
 Every clock runs on an Xvfb of its own with openbox (the window tests'
-desktop, tests/desktop/desktop_harness.py), so each X server's time is that
+desktop, harness/desktop_harness.py), so each X server's time is that
 clock's alone. Figures come from /proc: the scheduler's run time of every
 thread (task/*/schedstat), voluntary context switches (task/*/status) and
 smaps_rollup.
 
-  PYTHONPATH=tests/desktop /usr/bin/python3 bench/desktop_bench.py [--build DIR]
+  /usr/bin/python3 bench/desktop_bench.py [--build DIR]
       [--only cpu,memory,day,start,lag,floor] [--rounds N] [--maps]
       [--compare [NAME=VALUE,...@]BUILD_DIR_OR_PROGRAM]...
 
@@ -41,11 +41,9 @@ import sys
 import tempfile
 import time
 
-try:
-    from desktop_harness import (LIBFAKETIME, WATCH_SIDE, Desktop, Report, clean_tree, die_with_parent,
-                                 frame_picture, read_picture, rgb_from_bgrx, same_picture, seconds_and_ms, wait_for)
-except ImportError as e:
-    sys.exit(f"desktop_bench: {e}: run it with PYTHONPATH=tests/desktop")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from desktop_harness import (LIBFAKETIME, WATCH_SIDE, Desktop, Report, clean_tree, die_with_parent,
+                             frame_picture, read_picture, rgb_from_bgrx, same_picture, seconds_and_ms, wait_for)
 from Xlib import X
 
 HERE = os.path.dirname(os.path.abspath(__file__))

@@ -10,11 +10,9 @@ import sys
 import tempfile
 import time
 
-try:
-    from desktop_harness import (LIBFAKETIME, Desktop, Report, differences, frame_picture, open_fds, read_picture,
-                                 seconds_of, smaps, wait_for, xres)
-except ImportError as e:
-    sys.exit(f"soak: {e}: run it through bench/soak.sh, which sets PYTHONPATH=tests/desktop")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from desktop_harness import (LIBFAKETIME, Desktop, Report, differences, frame_picture, open_fds, read_picture,
+                             seconds_of, smaps, wait_for, xres)
 
 SPEED = 360
 MB = 1024 * 1024

@@ -14,5 +14,5 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
-exec unshare -m --propagation private env PYTHONPATH="$here/../tests/desktop" /usr/bin/python3 "$here/soak.py" \
+exec unshare -m --propagation private /usr/bin/python3 "$here/soak.py" \
   --clock "$build/corvanel" --frame "$build/corvanel-frame" --source "$here/.." --work "$build/soak"

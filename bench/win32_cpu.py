@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """CPU use of Corvanel.exe under Wine, side by side with win32-baseline.exe
 (a plain Win32 program that repaints a 320 x 320 DIB every 1000 ms), both
-running at once on one desktop (tests/desktop/desktop_harness.py) for the
+running at once on one desktop (harness/desktop_harness.py) for the
 same minute. Prints each program's CPU time per minute, from the scheduler's
 count of time on a CPU (/proc/PID/task/*/schedstat, every thread), and that
 of the prefix's wineserver, which both share.
 
-    PYTHONPATH=tests/desktop /usr/bin/python3 bench/win32_cpu.py [64|32] [SECONDS]
+    /usr/bin/python3 bench/win32_cpu.py [64|32] [SECONDS]
 
 Needs the Windows build: cmake --preset win64 && cmake --build --preset win64
 """
@@ -18,10 +18,8 @@ import subprocess
 import sys
 import time
 
-try:
-    from desktop_harness import WINE_LOADERS, Desktop, die_with_parent, prepare_prefix, run_wineserver, wine_env
-except ImportError as e:
-    sys.exit(f"win32_cpu: {e}: run it with PYTHONPATH=tests/desktop")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from desktop_harness import WINE_LOADERS, Desktop, die_with_parent, prepare_prefix, run_wineserver, wine_env
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAMS = ("Corvanel.exe", "win32-baseline.exe")

@@ -8,7 +8,7 @@ way. Sampled at the start-up size from the start to the end: the process's GDI a
 resources. At the end the client area is compared with corvanel-frame at
 the last time the clock read.
 
-    PYTHONPATH=tests/desktop /usr/bin/python3 bench/win32_soak.py [--speed 720] [--seconds 120] [--resizes 500]
+    /usr/bin/python3 bench/win32_soak.py [--speed 720] [--seconds 120] [--resizes 500]
         [--dpi 144]
 
 Needs build/corvanel-frame and the 64-bit Windows build (cmake --preset
@@ -22,12 +22,10 @@ import shutil
 import sys
 import time
 
-try:
-    from desktop_harness import (Report, crop_picture, differences, frame_picture, keep_mismatch, open_fds,
-                                 read_picture, seconds_of, smaps, write_picture, xres)
-    from wine_session import Session, numbers, set_log_pixels
-except ImportError as e:
-    sys.exit(f"win32_soak: {e}: run it with PYTHONPATH=tests/desktop")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from desktop_harness import (Report, crop_picture, differences, frame_picture, keep_mismatch, open_fds,
+                             read_picture, seconds_of, smaps, write_picture, xres)
+from wine_session import Session, numbers, set_log_pixels
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)

@@ -26,7 +26,7 @@ hidpi     at LogPixels 96, 120, 144, 168 and 192 (a prefix of its own): the
 
 Each mode is a unittest case whose every check is a subtest, so the runner
 counts each failed check. The session under Wine is the harness's
-(tests/desktop/wine_session.py); each run has its own display and window
+(harness/wine_session.py); each run has its own display and window
 manager and stops the prefix's wineserver at the end. Exit 0 passed, 1
 failed, 77 skipped (this machine cannot run the build), which ctest reports
 as skipped.

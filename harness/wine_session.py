@@ -15,7 +15,7 @@ import time
 
 from desktop_harness import WINE_LOADERS, Desktop, crop_picture, prepare_prefix, run_wineserver, wine_env
 
-SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..")))
 WORK = os.environ.get("CORVANEL_TEST_DIR", os.path.join(tempfile.gettempdir(), "corvanel-wine"))
 
 WM_APP = 0x8000

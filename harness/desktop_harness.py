@@ -1,4 +1,5 @@
-"""The desktop the window tests and the desktop benchmarks run the clock on:
+"""The desktop the window tests and the desktop benchmarks run the clock on
+(tests/ and bench/ both import it; it imports neither):
 a private Xvfb with openbox, a window's pixels, the comparison with the
 frame tool's pictures, the program's test report, the Wine prefix the
 Windows build runs in there (wine_session.py drives the program in it),
