@@ -221,13 +221,24 @@ class TickChecker {
   Surface drawn_;
 };
 
-TEST(FrameTest, EverySecondOfADayTicksToTheFullFrame) {
+// The day in eight parts that run side by side; each part starts a step
+// early, so the tick into its first second is an ordinary one too.
+constexpr int32_t kDayParts = 8;
+
+class FrameDayTest : public testing::TestWithParam<int32_t> {};
+
+TEST_P(FrameDayTest, EverySecondTicksToTheFullFrame) {
   const Surface face = PatternFace(320, 320);
   TickChecker check(face, {}, {320, 320});
   // Through midnight twice: the day starts at 23:59:00 and ends after 00:00:59.
   const int32_t start = kSecondsPerDay - 60;
+  const int32_t ticks = (kSecondsPerDay + 120) / kDayStride + 1;
+  const int32_t part = GetParam();
+  const int32_t first = ticks * part / kDayParts;
+  const int32_t last = ticks * (part + 1) / kDayParts;
   int32_t emptyTicks = 0;
-  for (int32_t t = start; t <= start + kSecondsPerDay + 120; t += kDayStride) {
+  for (int32_t n = std::max(0, first - 1); n < last; ++n) {
+    const int32_t t = start + n * kDayStride;
     Rect damage;
     // The hands drawn afresh every 17th tick: 17 is prime to 60, so they
     // still meet every second of the minute.
@@ -237,6 +248,8 @@ TEST(FrameTest, EverySecondOfADayTicksToTheFullFrame) {
   // Every tick moves the second hand at least.
   EXPECT_EQ(emptyTicks, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Day, FrameDayTest, testing::Range(0, kDayParts));
 
 // The real face, with its larger picture, through shrinking, a zero
 // height, a single pixel, a narrow tall window and growing past the

@@ -455,57 +455,66 @@ fs::path FacePicture() {
     }
   }
   if (!loaded) FillNoise(picture, 2026);
-  gdiref::WriteRawDump(raw.string(), picture.Width(), picture.Height(), picture.Pixels());
+  // Written aside and renamed, as tests running beside this one may be reading it.
+  const fs::path written = kOutDir / ("face.raw." + std::to_string(getpid()));
+  gdiref::WriteRawDump(written.string(), picture.Width(), picture.Height(), picture.Pixels());
+  fs::rename(written, raw);
   return raw;
 }
 
-TEST(WineCompare, EverySecondOfTheDayMatchesGdi) {
+// Each size is a test of its own, so the sizes run side by side.
+class WineDayTest : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(WineDayTest, EverySecondOfTheDayMatchesGdi) {
   if (!WineWanted()) GTEST_SKIP() << "CORVANEL_SKIP_WINE=1";
   const fs::path picture = FacePicture();
-  const std::vector<std::pair<int, int>> sizes{{320, 320}, {241, 187}, {200, 150}, {320, 100},
-                                               {17, 9},    {1, 1},     {3, 320}};
-  std::string script = "picture " + picture.string() + "\n";
-  for (auto [w, h] : sizes) script += "day " + std::to_string(w) + " " + std::to_string(h) + "\n";
+  const auto [w, h] = GetParam();
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  const std::string script = "picture " + picture.string() + "\nday " + std::to_string(w) + " " + std::to_string(h) + "\n";
   ASSERT_TRUE(fs::exists(CORVANEL_WINE64)) << CORVANEL_WINE64 << " is missing: install wine64";
   ASSERT_TRUE(fs::exists(CORVANEL_GDIREF_EXE)) << CORVANEL_GDIREF_EXE << " is missing: build the gdiref target";
   const auto started = std::chrono::steady_clock::now();
   std::vector<uint64_t> reference;
   std::string why;
   bool ran = false;
-  std::thread wine([&] { ran = RunReference("day", script, reference, why); });
+  std::thread wine([&] { ran = RunReference("day_" + size, script, reference, why); });
   CanvasBackend ours;
   std::string bad;
   const bool parsed = gdiref::RunScript(script, ours, bad);
   wine.join();
-  std::printf("day: %zu frames compared in %.1f s\n", ours.hashes.size(),
+  std::printf("day %s: %zu frames compared in %.1f s\n", size.c_str(), ours.hashes.size(),
               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   ASSERT_TRUE(parsed) << bad;
   ASSERT_TRUE(ran) << why;
   ASSERT_EQ(reference.size(), ours.hashes.size());
-  for (size_t s = 0; s < sizes.size(); ++s) {
-    const auto [w, h] = sizes[s];
-    int mismatches = 0;
-    int firstSecond = -1;
-    for (int second = 0; second < 86400; ++second) {
-      const size_t i = s * 86400 + static_cast<size_t>(second);
-      if (reference[i] != ours.hashes[i] && mismatches++ == 0) firstSecond = second;
-    }
-    if (mismatches == 0) continue;
-    const std::string stem = "day_" + std::to_string(w) + "x" + std::to_string(h) + "_" + std::to_string(firstSecond);
-    const fs::path refRaw = kOutDir / (stem + "_reference.raw");
-    const fs::path ourRaw = kOutDir / (stem + "_ours.raw");
-    const std::string frame = "picture " + picture.string() + "\ndayframe " + std::to_string(w) + " " +
-                              std::to_string(h) + " " + std::to_string(firstSecond) + " ";
-    std::vector<uint64_t> unused;
-    RunReference(stem, frame + refRaw.string() + "\n", unused, why);
-    CanvasBackend again;
-    gdiref::RunScript(frame + ourRaw.string() + "\n", again, bad);
-    char time[16];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", firstSecond / 3600, firstSecond / 60 % 60, firstSecond % 60);
-    ADD_FAILURE() << w << "x" << h << ": " << mismatches << " of 86400 frames differ, the first at " << time << ": "
-                  << WriteComparison(stem, refRaw, ourRaw);
+  ASSERT_EQ(ours.hashes.size(), 86400u);
+  int mismatches = 0;
+  int firstSecond = -1;
+  for (int second = 0; second < 86400; ++second) {
+    if (reference[second] != ours.hashes[second] && mismatches++ == 0) firstSecond = second;
   }
+  if (mismatches == 0) return;
+  const std::string stem = "day_" + size + "_" + std::to_string(firstSecond);
+  const fs::path refRaw = kOutDir / (stem + "_reference.raw");
+  const fs::path ourRaw = kOutDir / (stem + "_ours.raw");
+  const std::string frame = "picture " + picture.string() + "\ndayframe " + std::to_string(w) + " " +
+                            std::to_string(h) + " " + std::to_string(firstSecond) + " ";
+  std::vector<uint64_t> unused;
+  RunReference(stem, frame + refRaw.string() + "\n", unused, why);
+  CanvasBackend again;
+  gdiref::RunScript(frame + ourRaw.string() + "\n", again, bad);
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", firstSecond / 3600, firstSecond / 60 % 60, firstSecond % 60);
+  ADD_FAILURE() << size << ": " << mismatches << " of 86400 frames differ, the first at " << time << ": "
+                << WriteComparison(stem, refRaw, ourRaw);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WineDayTest,
+                         testing::Values(std::pair{320, 320}, std::pair{241, 187}, std::pair{200, 150},
+                                         std::pair{320, 100}, std::pair{17, 9}, std::pair{1, 1}, std::pair{3, 320}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& size) {
+                           return std::to_string(size.param.first) + "x" + std::to_string(size.param.second);
+                         });
 
 }  // namespace
 }  // namespace corvanel::render
