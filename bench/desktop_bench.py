@@ -43,7 +43,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from desktop_harness import (LIBFAKETIME, WATCH_SIDE, Desktop, Report, clean_tree, die_with_parent,
-                             frame_picture, read_picture, rgb_from_bgrx, same_picture, seconds_and_ms, wait_for)
+                             frame_picture, read_picture, rgb_from_bgrx, run_ns, same_picture, seconds_and_ms,
+                             wait_for)
 from Xlib import X
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -78,18 +79,6 @@ def parse():
 
 def tasks(pid):
     return glob.glob(f"/proc/{pid}/task/*")
-
-
-def run_ns(pid):
-    """Nanoseconds on a CPU, summed over the process's live threads."""
-    total = 0
-    for t in tasks(pid):
-        try:
-            with open(t + "/schedstat") as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total
 
 
 def switches(pid):
@@ -203,92 +192,129 @@ def lag_figures(ticks):
 
 def cpu_memory_lag(args, work):
     """Everything that runs at the true pace, side by side in one window."""
-    want_lag = "lag" in args.only
-    report = os.path.join(work, "cpu-report.txt")
+    report = os.path.join(work, "cpu-report.txt") if "lag" in args.only else None
     plain_report = os.path.join(work, "plain-report.txt")
-    clients = {}
+    clients, plain = {}, None
     try:
-        # The clock as a user runs it; the tick report for the lag row costs a
-        # file write a tick, so it goes to a clock of its own.
-        clients["corvanel"] = corvanel(args)
-        if want_lag:
-            clients["corvanel, writing a report"] = corvanel(args, report=report)
-        for name, program, env in compared(args):
-            clients[name] = corvanel(args, env=env, program=program)
-        clients["xclock"] = Client(["xclock", "-analog", "-update", "1"], window_name="^xclock$")
-        # The toolkit's own floor: a window with a menu bar and a label that
-        # draws nothing and never wakes.
-        clients["plain Qt window"] = Client([os.path.join(args.build, "corvanel-plain-window")],
-                                            window_name="^plain$")
-        # And the same window waking as the clock does, to do nothing.
-        clients["plain Qt window, empty tick"] = Client([os.path.join(args.build, "corvanel-plain-window"), "--tick"],
-                                                        window_name="^plain$")
-        plain = None
-        if want_lag:
+        start_clients(args, clients, report)
+        if report:
             plain = subprocess.Popen([os.path.join(args.build, "corvanel-plain-timer"), plain_report],
                                      preexec_fn=die_with_parent)
         started = time.monotonic()
         time.sleep(args.warmup)
         if "memory" in args.only:
-            print("\n== memory after start (smaps_rollup) ==")
-            for name, c in clients.items():
-                r = rollup(c.proc.pid)
-                print(f"{name:28s} RSS {r['Rss'] / MB:6.1f} MB  PSS {r['Pss'] / MB:6.1f} MB  "
-                      f"anonymous {r['Anonymous'] / MB:5.1f} MB")
+            memory_after_start(clients)
             if args.maps:
-                # Where the clock's RSS differs from the plain window's, largest first.
-                clock = dict(maps(clients["corvanel"].proc.pid))
-                floor = dict(maps(clients["plain Qt window"].proc.pid))
-                rows = sorted(((clock.get(n, (0, 0))[0], floor.get(n, (0, 0))[0], n) for n in clock.keys() | floor.keys()),
-                              key=lambda r: -abs(r[0] - r[1]))
-                print("\nRSS by mapping, MB: corvanel, the plain Qt window, the difference (the largest 25):")
-                for rss, plain_rss, name in rows[:25]:
-                    print(f"  {rss / MB:6.2f} {plain_rss / MB:6.2f} {(rss - plain_rss) / MB:+6.2f}  {name}")
-        before = {n: (run_ns(c.proc.pid), run_ns(c.server), switches(c.proc.pid), switches(c.server))
-                  for n, c in clients.items()}
-        plain_before = (run_ns(plain.pid), switches(plain.pid)) if plain else None
-        t0 = time.monotonic()
+                memory_by_mapping(clients)
         if "cpu" in args.only:
-            time.sleep(args.seconds)
-            span = time.monotonic() - t0
-            after = {n: (run_ns(c.proc.pid), run_ns(c.server), switches(c.proc.pid), switches(c.server))
-                     for n, c in clients.items()}
-            print(f"\n== CPU over {span:.0f} s after {args.warmup:.0f} s (ms of CPU a minute) ==")
-            rows = {}
-            for n in clients:
-                b, a = before[n], after[n]
-                client = (a[0] - b[0]) / 1e6 * 60 / span
-                server = (a[1] - b[1]) / 1e6 * 60 / span
-                wake = {k: (v - b[2].get(k, 0)) / span for k, v in a[2].items()}
-                server_wake = sum(a[3].values()) - sum(b[3].values())
-                rows[n] = (client, server)
-                threads = ", ".join(f"{k} {v:.2f}" for k, v in sorted(wake.items(), key=lambda kv: -kv[1]) if v)
-                print(f"{n:28s} client {client:7.1f}  server {server:7.1f}  both {client + server:7.1f}   "
-                      f"client wakeups/s {sum(wake.values()):.2f} ({threads}); server {server_wake / span:.2f}")
-            if plain:
-                # What a Qt process pays for waking once a second and doing nothing.
-                ns, sw = run_ns(plain.pid), switches(plain.pid)
-                print(f"{'plain 1000 ms QTimer':28s} client {(ns - plain_before[0]) / 1e6 * 60 / span:7.1f}  "
-                      f"(no window, no X)   wakeups/s "
-                      f"{(sum(sw.values()) - sum(plain_before[1].values())) / span:.2f}")
-            xc, xs = rows["xclock"]
-            for n in (n for n in rows if n.startswith("corvanel")):
-                c, s = rows[n]
-                print(f"{n} / xclock: client {c / xc:.2f} x, client+server {(c + s) / (xc + xs):.2f} x "
-                      f"(goal <= 1.0 x)")
-        if want_lag:
-            remaining = args.lag_seconds - (time.monotonic() - started)
-            if remaining > 0:
-                time.sleep(remaining)
-            plain.terminate()
-            plain.wait()
-            print(f"\n== tick lag after the wall-clock second over {args.lag_seconds:.0f} s ==")
-            print("corvanel              " + lag_figures(Report(report).ticks()))
-            # The plain timer has no creation reading to leave out.
-            print("plain 1000 ms QTimer  " + lag_figures(_plain(plain_report)))
+            cpu(args, clients, plain)
+        if report:
+            time.sleep(max(0.0, args.lag_seconds - (time.monotonic() - started)))
+            stop(plain)
+            lag(args, report, plain_report)
     finally:
+        if plain:
+            stop(plain)
         for c in clients.values():
             c.close()
+
+
+def start_clients(args, clients, report):
+    """Starts into `clients`, by name, the programs measured side by side;
+    the clock writing `report` joins them when there is one."""
+    # The clock as a user runs it; the tick report for the lag row costs a
+    # file write a tick, so it goes to a clock of its own.
+    clients["corvanel"] = corvanel(args)
+    if report:
+        clients["corvanel, writing a report"] = corvanel(args, report=report)
+    for name, program, env in compared(args):
+        clients[name] = corvanel(args, env=env, program=program)
+    clients["xclock"] = Client(["xclock", "-analog", "-update", "1"], window_name="^xclock$")
+    # The toolkit's own floor: a window with a menu bar and a label that
+    # draws nothing and never wakes.
+    clients["plain Qt window"] = Client([os.path.join(args.build, "corvanel-plain-window")], window_name="^plain$")
+    # And the same window waking as the clock does, to do nothing.
+    clients["plain Qt window, empty tick"] = Client([os.path.join(args.build, "corvanel-plain-window"), "--tick"],
+                                                    window_name="^plain$")
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.terminate()
+    proc.wait()
+
+
+def memory_after_start(clients):
+    print("\n== memory after start (smaps_rollup) ==")
+    for name, c in clients.items():
+        r = rollup(c.proc.pid)
+        print(f"{name:28s} RSS {r['Rss'] / MB:6.1f} MB  PSS {r['Pss'] / MB:6.1f} MB  "
+              f"anonymous {r['Anonymous'] / MB:5.1f} MB")
+
+
+def memory_by_mapping(clients):
+    """Where the clock's RSS differs from the plain window's, largest first."""
+    clock = dict(maps(clients["corvanel"].proc.pid))
+    floor = dict(maps(clients["plain Qt window"].proc.pid))
+    rows = sorted(((clock.get(n, (0, 0))[0], floor.get(n, (0, 0))[0], n) for n in clock.keys() | floor.keys()),
+                  key=lambda r: -abs(r[0] - r[1]))
+    print("\nRSS by mapping, MB: corvanel, the plain Qt window, the difference (the largest 25):")
+    for rss, plain_rss, name in rows[:25]:
+        print(f"  {rss / MB:6.2f} {plain_rss / MB:6.2f} {(rss - plain_rss) / MB:+6.2f}  {name}")
+
+
+class Usage:
+    """A process's CPU time and voluntary switches by thread, since `before`
+    (a Usage taken earlier) when given."""
+
+    def __init__(self, pid, before=None):
+        self.ns, self.switches = run_ns(pid), switches(pid)
+        if before:
+            self.ns -= before.ns
+            self.switches = {k: v - before.switches.get(k, 0) for k, v in self.switches.items()}
+
+
+def cpu(args, clients, plain):
+    """CPU a minute and wakeups a second over args.seconds of each client
+    and its X server, of the plain timer when it runs, and the clocks'
+    against xclock's."""
+    before = {n: (Usage(c.proc.pid), Usage(c.server)) for n, c in clients.items()}
+    plain_before = Usage(plain.pid) if plain else None
+    t0 = time.monotonic()
+    time.sleep(args.seconds)
+    span = time.monotonic() - t0
+    used = {n: (Usage(c.proc.pid, before[n][0]), Usage(c.server, before[n][1])) for n, c in clients.items()}
+    per_minute = lambda u: u.ns / 1e6 * 60 / span
+    per_second = lambda u: sum(u.switches.values()) / span
+    print(f"\n== CPU over {span:.0f} s after {args.warmup:.0f} s (ms of CPU a minute) ==")
+    rows = {}
+    for n, (client, server) in used.items():
+        rows[n] = (per_minute(client), per_minute(server))
+        threads = ", ".join(f"{k} {v / span:.2f}" for k, v in sorted(client.switches.items(), key=lambda kv: -kv[1])
+                            if v)
+        print(f"{n:28s} client {rows[n][0]:7.1f}  server {rows[n][1]:7.1f}  both {sum(rows[n]):7.1f}   "
+              f"client wakeups/s {per_second(client):.2f} ({threads}); server {per_second(server):.2f}")
+    if plain:
+        # What a Qt process pays for waking once a second and doing nothing.
+        timer = Usage(plain.pid, plain_before)
+        print(f"{'plain 1000 ms QTimer':28s} client {per_minute(timer):7.1f}  (no window, no X)   "
+              f"wakeups/s {per_second(timer):.2f}")
+    against_xclock(rows)
+
+
+def against_xclock(rows):
+    """Each clock's CPU a minute over xclock's, the client alone and with its server."""
+    xc, xs = rows["xclock"]
+    for n in (n for n in rows if n.startswith("corvanel")):
+        c, s = rows[n]
+        print(f"{n} / xclock: client {c / xc:.2f} x, client+server {(c + s) / (xc + xs):.2f} x (goal <= 1.0 x)")
+
+
+def lag(args, report, plain_report):
+    print(f"\n== tick lag after the wall-clock second over {args.lag_seconds:.0f} s ==")
+    print("corvanel              " + lag_figures(Report(report).ticks()))
+    # The plain timer has no creation reading to leave out.
+    print("plain 1000 ms QTimer  " + lag_figures(_plain(plain_report)))
 
 
 def floor(args, work):

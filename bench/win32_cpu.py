@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from desktop_harness import WINE_LOADERS, Desktop, die_with_parent, prepare_prefix, run_wineserver, wine_env
+from desktop_harness import WINE_LOADERS, Desktop, die_with_parent, prepare_prefix, run_ns, run_wineserver, wine_env
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAMS = ("Corvanel.exe", "win32-baseline.exe")
@@ -38,18 +38,6 @@ def parse():
 def fail(text):
     print(f"win32_cpu: {text}", file=sys.stderr)
     sys.exit(1)
-
-
-def run_ns(pid):
-    """Nanoseconds on a CPU, summed over the process's live threads."""
-    total = 0
-    for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
-        try:
-            with open(path) as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total
 
 
 def prefix_server(prefix):

@@ -3,7 +3,8 @@
 a private Xvfb with openbox, a window's pixels, the comparison with the
 frame tool's pictures, the program's test report, the Wine prefix the
 Windows build runs in there (wine_session.py drives the program in it),
-and the memory, descriptors and X resources the soaks sample.
+and the CPU time, memory, descriptors and X resources the soaks and the
+benchmarks sample.
 
 Every Desktop starts its own Xvfb on a free display (Xvfb picks it and
 tells us through -displayfd) and its own openbox, and removes both and its
@@ -12,6 +13,7 @@ Pictures are (width, height, bytes RGB); rectangles are (x, y, width, height).
 """
 
 import ctypes
+import glob
 import os
 import re
 import select
@@ -420,7 +422,22 @@ def keep_mismatch(work, name, actual, expected, masks=()):
 
 
 # --- a process's resources --------------------------------------------------
-# What the soaks sample of the clock's process, from /proc and the X server.
+# What the soaks and the benchmarks sample of a process, from /proc and the
+# X server.
+
+
+def run_ns(pid):
+    """Nanoseconds on a CPU, summed over the process's live threads (the
+    scheduler's count, task/*/schedstat); a thread that ends between the
+    listing and the read counts no more."""
+    total = 0
+    for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(path) as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
 
 
 def smaps(pid):
