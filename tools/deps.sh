@@ -14,17 +14,17 @@ run_packages=(
   fonts-liberation tzdata
 )
 # GoogleTest and Google Benchmark; clang for the fuzzer; X servers, a window
-# manager and their tools for the real windows, and a fake clock; Wine and
-# both mingw-w64 compilers for the Windows builds; the fonts the GUI tests'
-# own font configuration sees; the accessibility bus; packaging and its
-# checks; debootstrap for the fresh-root check.
+# manager and their tools for the real windows, and a fake clock; Wine, both
+# mingw-w64 compilers and Pillow (the face's PNG) for the Windows builds; the
+# fonts the GUI tests' own font configuration sees; the accessibility bus;
+# packaging and its checks; debootstrap for the fresh-root check.
 test_packages=(
   git ca-certificates python3 procps file dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils imagemagick faketime python3-xlib
   fonts-urw-base35
-  wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils
+  wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils python3-pil
   desktop-file-utils appstream lintian
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
   weston xrestop linux-perf
