@@ -4,11 +4,9 @@
 
 namespace corvanel::render {
 
-// A signed 128-bit integer for the few products of distances that do not
-// fit in 64 bits: two's complement in two words, wrapping like the
-// compiler's own __int128, division truncating towards zero as C's does.
-// Only the operations the rasterizer needs. 32-bit targets have no
-// __int128, so they use this; 64-bit ones use the compiler's type.
+// A signed 128-bit integer for the products of distances that overflow 64
+// bits, on 32-bit targets, which lack __int128: it wraps as __int128 does and
+// divides truncating towards zero, with only the operations the rasterizer needs.
 class WideInt {
  public:
   constexpr WideInt() = default;

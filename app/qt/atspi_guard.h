@@ -6,13 +6,9 @@
 
 namespace corvanel::qt {
 
-// Qt 6.4's AT-SPI bridge reads a second argument of every
-// org.freedesktop.DBus.Properties call; GetAll has one, so an assistive tool
-// that asks for all of an object's properties at once crashes the program.
-// The guard stands in front of the bridge on the accessibility bus: a GetAll
-// gets a "not supported" error and every other call goes on to the bridge,
-// where Get answers property by property. It takes its place each time the
-// bridge comes up.
+// Qt 6.4's AT-SPI bridge crashes on a Properties.GetAll, which lacks the
+// second argument it reads. In front of the bridge, each time it comes up,
+// this guard refuses GetAll; Get still answers property by property.
 class AtSpiGuard final : public QObject, public QAccessible::ActivationObserver {
  public:
   explicit AtSpiGuard(QObject* parent);

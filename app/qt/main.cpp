@@ -23,10 +23,9 @@
 
 namespace {
 
-// The hicolor icons carried in the program's resources, every size up to
-// 128 pixels in one icon: what window managers and task bars draw, at twice
-// the density too. The 256-pixel one is for launchers, which find it
-// installed; as a window icon it would only take memory.
+// The window's icon: every hicolor size up to 128 pixels, what window
+// managers and task bars draw at either density. The 256-pixel one is for
+// launchers, which find it installed.
 QIcon CarriedIcon() {
   QIcon icon;
   const QDir sizes(QStringLiteral(":/hicolor"));
@@ -77,14 +76,13 @@ int main(int argc, char** argv) {
   corvanel::qt::WatchWindow window(std::move(face), largeFace);
   corvanel::qt::SessionSignals sessionSignals(window);
   window.AfterFirstFrame([] {
-    // Decoding every size of the icon takes longer than the rest of the
-    // window's first frame: it comes once the watch is on the screen.
+    // The icon waits until the watch is on the screen: decoding it would
+    // hold back the first frame.
     QIcon icon = CarriedIcon();
     if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("corvanel"));
     QApplication::setWindowIcon(icon);
-    // What starting took and gave back (the font configuration's parse,
-    // the first layout) goes back to the system, not kept for a day of
-    // ticks that allocate nothing.
+    // What starting freed (the font configuration's parse, the first
+    // layout) goes back to the system, not kept for a day of ticks.
     malloc_trim(0);
   });
   window.Show();

@@ -15,9 +15,8 @@ QString ToolTipText(const QDateTime& local, const QLocale& locale) {
 
 // The locale's short time without its seconds: some locales (C among them)
 // show seconds even in the short form, and a text that changes once a
-// minute must not show a second that stands still.
-// A plain scan, not a regular expression: compiling one each minute cost
-// more than a minute of ticks.
+// minute must not show a second that stands still. A plain scan: a regular
+// expression would be compiled anew every minute.
 QString MinuteFormat(const QLocale& locale) {
   const QString format = locale.timeFormat(QLocale::ShortFormat);
   QString minutes;
