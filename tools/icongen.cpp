@@ -134,7 +134,25 @@ void DrawTile(QPainter& p, const Layout& l, Colours colours) {
   }
 }
 
+// In 16 colours each blended edge snaps to grey or silver, and at 32 pixels
+// the bow's eye fills into a solid band. So the wire is one whole pixel,
+// unblended, and the bow a little wider, with the crown a pixel lower
+// (DrawCrown): the blue ground shows through the ring.
+void DrawPaletteBow(QPainter& p, const Layout& l) {
+  const QPointF c(l.cx, l.U(48));
+  const double rx = l.U(56), ry = l.U(32);
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addEllipse(c, rx, ry);
+  ring.addEllipse(c, rx - 1, ry - 1);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillPath(ring, Vga(kVgaSilver));
+  p.restore();
+}
+
 void DrawBow(QPainter& p, const Layout& l, Colours colours) {
+  if (colours == Colours::kPalette16) return DrawPaletteBow(p, l);
   const QPointF c(l.cx, l.U(44));
   const double rx = l.U(48), ry = l.U(34);
   const double wire = l.Line(11, 1.2);
@@ -157,7 +175,8 @@ void DrawCrown(QPainter& p, const Layout& l, Colours colours) {
   p.fillRect(neck, SilverCylinder(colours, nx0, nx1));
 
   const double x0 = l.cx - l.U(26), x1 = l.cx + l.U(26);
-  const QRectF body(x0, l.U(30), x1 - x0, l.U(28));
+  const double top = colours == Colours::kPalette16 ? l.U(38) : l.U(30);  // see DrawPaletteBow
+  const QRectF body(x0, top, x1 - x0, l.U(28));
   QPainterPath shape;
   shape.addRoundedRect(body, l.U(7), l.U(7));
   p.fillPath(shape, SilverCylinder(colours, x0, x1));
