@@ -9,11 +9,11 @@
 namespace corvanel::app {
 
 TfWatch::TfWatch(WatchHost& host, int marginAfterSecondMs, render::Frame::PictureSource facePicture,
-                 render::Frame::PictureSource largePicture)
+                 render::Frame::PictureSource largePicture, WindowReport report)
     : host_(host),
       marginAfterSecondMs_(marginAfterSecondMs),
       frame_(std::move(facePicture), std::move(largePicture)),
-      report_(TestReport::FromEnvironment()) {}
+      report_(std::move(report)) {}
 
 void TfWatch::FormCreate(const WindowMetrics& metrics) {
   frame_.FormCreate(metrics.frame);
@@ -76,6 +76,10 @@ bool TfWatch::LabelButtonUp(bool overLabel) {
   const bool click = labelPressed_ && overLabel && LabelVisible();
   labelPressed_ = false;
   return click;
+}
+
+void TfWatch::FollowLink() {
+  if (LabelVisible()) Label1Click();
 }
 
 void TfWatch::ShowEscapedError() {

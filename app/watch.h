@@ -4,7 +4,7 @@
 
 #include "app/escaped_error.h"
 #include "app/host.h"
-#include "app/test_report.h"
+#include "app/window_report.h"
 #include "link/link_state.h"
 #include "render/frame.h"
 
@@ -27,7 +27,7 @@ class TfWatch {
   // reads the new second even when the host's timer fires a little early;
   // the pictures make the face at each new size, as render::Frame asks them.
   TfWatch(WatchHost& host, int marginAfterSecondMs, render::Frame::PictureSource facePicture,
-          render::Frame::PictureSource largePicture = {});
+          render::Frame::PictureSource largePicture = {}, WindowReport report = {});
 
   // Before the window is first shown: the surfaces, the first frame and
   // the label, so the window never opens blank; the tick starts, as the
@@ -49,13 +49,16 @@ class TfWatch {
   bool LabelButtonDown(bool overLabel);
   bool LabelButtonUp(bool overLabel);
   void LabelButtonCancelled() { labelPressed_ = false; }
+  // The link's action for assistive tools: Label1Click, while the label is
+  // shown; a tool may still hold the link after the label has gone.
+  void FollowLink();
 
   // Call inside a catch block: shows what escaped once, and goes on.
   void ShowEscapedError();
 
   bool LabelVisible() const { return link_.LabelVisible(); }
   const render::Frame& Frame() const { return frame_; }
-  TestReport& Report() { return report_; }
+  WindowReport& Report() { return report_; }
 
  private:
   ClockReading ReadClock();
@@ -70,7 +73,7 @@ class TfWatch {
   const int marginAfterSecondMs_;
   render::Frame frame_;
   link::LinkState link_;
-  TestReport report_;
+  WindowReport report_;
   EscapedError escaped_;
   std::optional<LabelState> label_;
   bool timerEnabled_ = false;

@@ -18,27 +18,42 @@ uint32_t U32(const uint8_t* p) {
 }
 int32_t S32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
 BmpReadResult Fail(std::string reason) {
   BmpReadResult r;
   r.error = std::move(reason);
   return r;
 }
 
-// Rows of a bitmap are padded to whole 32-bit words.
-uint64_t RowStride(int64_t width, uint32_t bitsPerPixel) {
+}  // namespace
+
+void PutLe16(std::vector<uint8_t>& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutLe32(std::vector<uint8_t>& out, uint32_t value) {
+  PutLe16(out, value & 0xFFFF);
+  PutLe16(out, value >> 16);
+}
+
+uint64_t BmpRowBytes(int64_t width, uint32_t bitsPerPixel) {
   return ((static_cast<uint64_t>(width) * bitsPerPixel + 31) / 32) * 4;
 }
 
-}  // namespace
+void PutBmpInfoHeader(std::vector<uint8_t>& out, int32_t width, int32_t height, uint16_t bitsPerPixel,
+                      uint32_t imageBytes, uint32_t paletteColours) {
+  PutLe32(out, kInfoHeaderSize);
+  PutLe32(out, static_cast<uint32_t>(width));
+  PutLe32(out, static_cast<uint32_t>(height));
+  PutLe16(out, 1);  // planes
+  PutLe16(out, bitsPerPixel);
+  PutLe32(out, 0);  // uncompressed
+  PutLe32(out, imageBytes);
+  PutLe32(out, 0);  // horizontal and vertical resolution: unspecified
+  PutLe32(out, 0);
+  PutLe32(out, paletteColours);  // colours used
+  PutLe32(out, 0);               // all of them important
+}
 
 BmpReadResult ReadBmp(std::span<const uint8_t> bytes) {
   if (bytes.size() < kFileHeaderSize + kInfoHeaderSize)
@@ -76,7 +91,7 @@ BmpReadResult ReadBmp(std::span<const uint8_t> bytes) {
   if (paletteColours != 0)
     return Fail("colour table of " + std::to_string(paletteColours) + " entries, expected none");
 
-  const uint64_t stride = RowStride(width, bits);
+  const uint64_t stride = BmpRowBytes(width, bits);
   const uint64_t pixelBytes = stride * static_cast<uint64_t>(height);
   if (imageSize != 0 && imageSize != pixelBytes)
     return Fail("image size field " + std::to_string(imageSize) + ", expected " + std::to_string(pixelBytes));
@@ -103,26 +118,16 @@ BmpReadResult ReadBmp(std::span<const uint8_t> bytes) {
 std::vector<uint8_t> EncodeBmp24(const Surface& image) {
   const uint32_t width = static_cast<uint32_t>(image.Width());
   const uint32_t height = static_cast<uint32_t>(image.Height());
-  const uint32_t stride = static_cast<uint32_t>(RowStride(width, 24));
+  const uint32_t stride = static_cast<uint32_t>(BmpRowBytes(width, 24));
   const uint32_t pixelBytes = stride * height;
   std::vector<uint8_t> out;
   out.reserve(kFileHeaderSize + kInfoHeaderSize + pixelBytes);
   out.push_back('B');
   out.push_back('M');
-  Put32(out, kFileHeaderSize + kInfoHeaderSize + pixelBytes);
-  Put32(out, 0);  // reserved
-  Put32(out, kFileHeaderSize + kInfoHeaderSize);
-  Put32(out, kInfoHeaderSize);
-  Put32(out, width);
-  Put32(out, height);  // positive: bottom-up
-  Put16(out, 1);       // planes
-  Put16(out, 24);
-  Put32(out, 0);  // uncompressed
-  Put32(out, pixelBytes);
-  Put32(out, 0);  // horizontal and vertical resolution: unspecified
-  Put32(out, 0);
-  Put32(out, 0);  // no colour table
-  Put32(out, 0);
+  PutLe32(out, kFileHeaderSize + kInfoHeaderSize + pixelBytes);
+  PutLe32(out, 0);  // reserved
+  PutLe32(out, kFileHeaderSize + kInfoHeaderSize);
+  PutBmpInfoHeader(out, image.Width(), image.Height(), 24, pixelBytes, 0);  // bottom-up, no colour table
   for (uint32_t row = height; row-- > 0;) {
     const Pixel* src = image.Row(static_cast<int32_t>(row));
     for (uint32_t x = 0; x < width; ++x) {

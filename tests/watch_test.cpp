@@ -252,6 +252,24 @@ TEST(WatchTest, AClickIsAPressAndAReleaseOnTheShownLabel) {
   EXPECT_FALSE(watch.LabelButtonDown(true));
 }
 
+// The link's action for assistive tools opens the site while the label is
+// shown, and does nothing once it has gone.
+TEST(WatchTest, TheLinksActionFollowsOnlyAShownLabel) {
+  FakeHost host;
+  host.now = {10, 0, 30};
+  TfWatch watch(host, kMargin, Picture());
+  watch.FormCreate(kDesign);
+  watch.FollowLink();
+  EXPECT_EQ(host.opened, (std::vector<std::string>{link::kSiteAddress}));
+  for (int i = 0; i < 100 && host.label.visible; ++i) {
+    host.Step();
+    watch.Timer1Timer();
+  }
+  ASSERT_FALSE(host.label.visible);
+  watch.FollowLink();
+  EXPECT_EQ(host.opened.size(), 1u);
+}
+
 // What escapes is shown in one box at a time; once that box is closed the
 // next error shows again.
 TEST(WatchTest, AnEscapedErrorIsShownOnceAtATime) {
@@ -276,14 +294,14 @@ TEST(WatchTest, AnEscapedErrorIsShownOnceAtATime) {
 
 // One writer, one format: the readings, the activation with its reading
 // next, the label as shown.
-TEST(WatchTest, TheTestReportRecordsReadingsActivationsAndTheLabel) {
+TEST(WatchTest, TheReportRecordsReadingsActivationsAndTheLabel) {
   const std::string path = testing::TempDir() + "/watch-report.txt";
   ASSERT_EQ(setenv("CORVANEL_TEST_REPORT", path.c_str(), 1), 0);
   {
     FakeHost host;
     host.now = {9, 5, 7};
     host.milliseconds = 3;
-    TfWatch watch(host, kMargin, Picture());
+    TfWatch watch(host, kMargin, Picture(), {}, WindowReport::FromEnvironment("w"));
     watch.FormCreate(kDesign);
     watch.FormActivate();
     host.Step();

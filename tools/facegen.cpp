@@ -9,27 +9,26 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QTransform>
 
-#include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "render/bmp.h"
 #include "render/surface.h"
+#include "tools/art_tool.h"
 
 namespace {
+
+using corvanel::art::OnDial;
 
 constexpr char kTool[] = "corvanel-facegen";
 constexpr char kUsage[] = "usage: corvanel-facegen [--scale 1|2] --out FILE.bmp";
@@ -63,12 +62,6 @@ QPointF PixelCentre(int x, int y) { return {x + 0.5, y + 0.5}; }
 const QPointF kDialCentre = PixelCentre(kDialX, kDialY);
 const QPointF kSecondsCentre = PixelCentre(kDialX, kSecondsY);
 const QPointF kUpperCentre = PixelCentre(kDialX, kUpperY);
-
-// Angles as on the dial: 0 at 12 o'clock, growing clockwise, in degrees.
-QPointF OnDial(QPointF centre, double degrees, double radius) {
-  const double a = degrees * std::numbers::pi / 180.0;
-  return {centre.x() + std::sin(a) * radius, centre.y() - std::cos(a) * radius};
-}
 
 QPainterPath Disc(QPointF centre, double radius) {
   QPainterPath p;
@@ -356,17 +349,7 @@ corvanel::render::Surface ToSurface(const QImage& image) {
   return s;
 }
 
-// Qt's notes about its runtime directory and the like are no concern of a
-// picture generator; only its errors are passed on.
-void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg)
-    std::fprintf(stderr, "%s: %s\n", kTool, message.toLocal8Bit().constData());
-}
-
-int UsageError(const std::string& what) {
-  std::fprintf(stderr, "%s: %s; %s\n", kTool, what.c_str(), kUsage);
-  return 2;
-}
+int UsageError(const std::string& what) { return corvanel::art::UsageError(kTool, kUsage, what); }
 
 }  // namespace
 
@@ -389,11 +372,7 @@ int main(int argc, char** argv) {
   }
   if (out.empty()) return UsageError("--out is missing");
 
-  // No display is needed, and none should change the result.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler(QuietQt);
-  int qtArgc = 1;
-  QGuiApplication app(qtArgc, argv);
+  const auto qt = corvanel::art::StartQt(kTool, argv[0]);
 
   Fonts fonts;
   QString serif, sans;
@@ -412,15 +391,5 @@ int main(int argc, char** argv) {
   fonts.small.setBold(true);
 
   const std::vector<uint8_t> bytes = corvanel::render::EncodeBmp24(ToSurface(DrawFace(scale, fonts)));
-
-  QSaveFile file(QString::fromStdString(out));
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-          static_cast<qint64>(bytes.size()) ||
-      !file.commit()) {
-    std::fprintf(stderr, "%s: %s: cannot write: %s\n", kTool, out.c_str(),
-                 file.errorString().toStdString().c_str());
-    return 1;
-  }
-  return 0;
+  return corvanel::art::WriteWhole(kTool, QString::fromStdString(out), bytes) ? 0 : 1;
 }

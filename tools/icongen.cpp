@@ -11,14 +11,12 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -26,11 +24,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "render/bmp.h"
+#include "tools/art_tool.h"
+
 namespace {
+
+using corvanel::art::OnDial;
+using corvanel::art::WriteWhole;
+using corvanel::render::BmpRowBytes;
+using corvanel::render::PutBmpInfoHeader;
+using corvanel::render::PutLe16;
+using corvanel::render::PutLe32;
 
 constexpr char kTool[] = "corvanel-icongen";
 constexpr char kUsage[] = "usage: corvanel-icongen --out-dir DIR";
@@ -71,11 +79,6 @@ struct Layout {
   double U(double units) const { return units * unit; }
   double Line(double units, double minPixels) const { return std::max(units * unit, minPixels); }
 };
-
-QPointF OnDial(QPointF centre, double degrees, double radius) {
-  const double a = degrees * std::numbers::pi / 180.0;
-  return {centre.x() + std::sin(a) * radius, centre.y() - std::cos(a) * radius};
-}
 
 QBrush Silver(Colours colours, QPointF from, QPointF to) {
   if (colours == Colours::kPalette16) return Vga(kVgaSilver);
@@ -131,7 +134,25 @@ void DrawTile(QPainter& p, const Layout& l, Colours colours) {
   }
 }
 
+// In 16 colours each blended edge snaps to grey or silver, and at 32 pixels
+// the bow's eye fills into a solid band. So the wire is one whole pixel,
+// unblended, and the bow a little wider, with the crown a pixel lower
+// (DrawCrown): the blue ground shows through the ring.
+void DrawPaletteBow(QPainter& p, const Layout& l) {
+  const QPointF c(l.cx, l.U(48));
+  const double rx = l.U(56), ry = l.U(32);
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addEllipse(c, rx, ry);
+  ring.addEllipse(c, rx - 1, ry - 1);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillPath(ring, Vga(kVgaSilver));
+  p.restore();
+}
+
 void DrawBow(QPainter& p, const Layout& l, Colours colours) {
+  if (colours == Colours::kPalette16) return DrawPaletteBow(p, l);
   const QPointF c(l.cx, l.U(44));
   const double rx = l.U(48), ry = l.U(34);
   const double wire = l.Line(11, 1.2);
@@ -154,7 +175,8 @@ void DrawCrown(QPainter& p, const Layout& l, Colours colours) {
   p.fillRect(neck, SilverCylinder(colours, nx0, nx1));
 
   const double x0 = l.cx - l.U(26), x1 = l.cx + l.U(26);
-  const QRectF body(x0, l.U(30), x1 - x0, l.U(28));
+  const double top = colours == Colours::kPalette16 ? l.U(38) : l.U(30);  // see DrawPaletteBow
+  const QRectF body(x0, top, x1 - x0, l.U(28));
   QPainterPath shape;
   shape.addRoundedRect(body, l.U(7), l.U(7));
   p.fillPath(shape, SilverCylinder(colours, x0, x1));
@@ -326,15 +348,6 @@ QImage DrawIcon(int size, Colours colours) {
 
 // ---- Writing -------------------------------------------------------------
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
 // Icon pixels are opaque where alpha reaches half; the rest shows the desktop.
 bool Opaque(QRgb pixel) { return qAlpha(pixel) >= 128; }
 
@@ -354,7 +367,7 @@ int NearestVga(QRgb pixel) {
   return best;
 }
 
-size_t RowBytes(int width, int bits) { return static_cast<size_t>((width * bits + 31) / 32 * 4); }
+size_t RowBytes(int width, uint16_t bits) { return static_cast<size_t>(BmpRowBytes(width, bits)); }
 
 // The 1-bit mask that follows the colour rows of every BMP-in-ICO image:
 // bottom-up, leftmost pixel in the high bit, 1 where the desktop shows.
@@ -368,20 +381,10 @@ void PutAndMask(std::vector<uint8_t>& out, const QImage& image) {
   }
 }
 
-// The BITMAPINFOHEADER of an icon image: its height counts the colour rows
-// and the mask rows together.
-void PutInfoHeader(std::vector<uint8_t>& out, int size, int bits, uint32_t imageBytes) {
-  Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(size));
-  Put32(out, static_cast<uint32_t>(2 * size));
-  Put16(out, 1);
-  Put16(out, static_cast<uint32_t>(bits));
-  Put32(out, 0);  // uncompressed
-  Put32(out, imageBytes);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, bits == 4 ? 16 : 0);  // colours used
-  Put32(out, 0);
+// The information header of an icon image: its height counts the colour
+// rows and the mask rows together.
+void PutInfoHeader(std::vector<uint8_t>& out, int size, uint16_t bits, uint32_t imageBytes) {
+  PutBmpInfoHeader(out, size, 2 * size, bits, imageBytes, bits == 4 ? 16 : 0);
 }
 
 std::vector<uint8_t> Bmp4(const QImage& image) {
@@ -426,58 +429,44 @@ std::vector<uint8_t> Bmp32(const QImage& image) {
   return out;
 }
 
-QByteArray Png(const QImage& image) {
+std::vector<uint8_t> Png(const QImage& image) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
-  return bytes;
+  return {bytes.begin(), bytes.end()};
 }
 
 struct IcoEntry {
   int size;
-  int bits;
+  uint16_t bits;
   std::vector<uint8_t> data;
 };
 
 std::vector<uint8_t> Ico(const std::vector<IcoEntry>& entries) {
   std::vector<uint8_t> out;
-  Put16(out, 0);  // reserved
-  Put16(out, 1);  // icon, not cursor
-  Put16(out, static_cast<uint32_t>(entries.size()));
+  PutLe16(out, 0);  // reserved
+  PutLe16(out, 1);  // icon, not cursor
+  PutLe16(out, static_cast<uint32_t>(entries.size()));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(entries.size());
   for (const IcoEntry& e : entries) {
     out.push_back(static_cast<uint8_t>(e.size == 256 ? 0 : e.size));  // 0 stands for 256
     out.push_back(static_cast<uint8_t>(e.size == 256 ? 0 : e.size));
     out.push_back(static_cast<uint8_t>(e.bits == 4 ? 16 : 0));  // palette entries
     out.push_back(0);
-    Put16(out, 1);  // planes
-    Put16(out, static_cast<uint32_t>(e.bits));
-    Put32(out, static_cast<uint32_t>(e.data.size()));
-    Put32(out, offset);
+    PutLe16(out, 1);  // planes
+    PutLe16(out, e.bits);
+    PutLe32(out, static_cast<uint32_t>(e.data.size()));
+    PutLe32(out, offset);
     offset += static_cast<uint32_t>(e.data.size());
   }
   for (const IcoEntry& e : entries) out.insert(out.end(), e.data.begin(), e.data.end());
   return out;
 }
 
-bool Write(const QString& path, const char* data, qint64 size) {
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(data, size) == size && file.commit()) return true;
-  std::fprintf(stderr, "%s: %s: cannot write: %s\n", kTool, path.toLocal8Bit().constData(),
-               file.errorString().toLocal8Bit().constData());
-  return false;
-}
+bool Write(const QString& path, std::span<const uint8_t> bytes) { return WriteWhole(kTool, path, bytes); }
 
-void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg)
-    std::fprintf(stderr, "%s: %s\n", kTool, message.toLocal8Bit().constData());
-}
-
-int UsageError(const std::string& what) {
-  std::fprintf(stderr, "%s: %s; %s\n", kTool, what.c_str(), kUsage);
-  return 2;
-}
+int UsageError(const std::string& what) { return corvanel::art::UsageError(kTool, kUsage, what); }
 
 }  // namespace
 
@@ -495,10 +484,7 @@ int main(int argc, char** argv) {
   }
   if (outDir.empty()) return UsageError("--out-dir is missing");
 
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler(QuietQt);
-  int qtArgc = 1;
-  QGuiApplication app(qtArgc, argv);
+  const auto qt = corvanel::art::StartQt(kTool, argv[0]);
 
   const QString root = QString::fromStdString(outDir);
   for (const int size : kHicolorSizes) {
@@ -507,21 +493,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s: cannot create directory\n", kTool, dir.toLocal8Bit().constData());
       return 1;
     }
-    const QByteArray png = Png(DrawIcon(size, Colours::kFull));
-    if (!Write(dir + "/corvanel.png", png.constData(), png.size())) return 1;
+    if (!Write(dir + "/corvanel.png", Png(DrawIcon(size, Colours::kFull)))) return 1;
   }
 
   // First the 32 pixel image in 16 colours, the form every Windows version
   // and colour depth can show; then the small and the true-colour ones.
-  const QByteArray png256 = Png(DrawIcon(256, Colours::kFull));
   const std::vector<IcoEntry> entries = {
       {32, 4, Bmp4(DrawIcon(32, Colours::kPalette16))},
       {16, 4, Bmp4(DrawIcon(16, Colours::kPalette16))},
       {48, 32, Bmp32(DrawIcon(48, Colours::kFull))},
-      {256, 32, std::vector<uint8_t>(png256.begin(), png256.end())},
+      {256, 32, Png(DrawIcon(256, Colours::kFull))},
   };
-  const std::vector<uint8_t> ico = Ico(entries);
-  if (!Write(root + "/corvanel.ico", reinterpret_cast<const char*>(ico.data()), static_cast<qint64>(ico.size())))
-    return 1;
-  return 0;
+  return Write(root + "/corvanel.ico", Ico(entries)) ? 0 : 1;
 }

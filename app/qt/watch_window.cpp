@@ -141,9 +141,7 @@ LinkLabel::LinkLabel(const QString& text, QWidget* parent, app::TfWatch& watch) 
 }
 
 void LinkLabel::Follow() {
-  QTimer::singleShot(0, this, [this] {
-    if (watch_.LabelVisible()) watch_.Label1Click();
-  });
+  QTimer::singleShot(0, this, [this] { watch_.FollowLink(); });
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent* event) {
@@ -162,7 +160,9 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame::PictureSource largePicture)
-    : watch_(*this, kAfterSecondMs, std::move(facePicture), std::move(largePicture)),
+    // The report's file is closed in the browser the site opens in.
+    : watch_(*this, kAfterSecondMs, std::move(facePicture), std::move(largePicture),
+             app::WindowReport::FromEnvironment("we")),
       menuBar_(new QMenuBar(this)),
       view_(new WatchView(this, watch_.Frame())),
       label_(new LinkLabel(QString::fromUtf8(link::kSiteLabel), view_, watch_)),

@@ -4,15 +4,12 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <array>
 #include <memory>
 #include <exception>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "app/win32/png_face.h"
-#include "app/win32/time_text.h"
 #include "app/win32/watch_window.h"
 #include "assets/assets.h"
 #include "link/texts.h"
@@ -21,15 +18,6 @@
 namespace {
 
 using corvanel::app::win32::Widen;
-
-// The main window this thread made: the date and time ride on it.
-BOOL CALLBACK AttachToWatch(HWND window, LPARAM) {
-  std::array<wchar_t, 32> name{};
-  GetClassNameW(window, name.data(), static_cast<int>(name.size()));
-  if (std::wstring_view(name.data()) != L"CorvanelWatch") return TRUE;
-  corvanel::app::win32::AttachTimeText(window);
-  return FALSE;
-}
 
 void ShowFatal(const std::string& what) {
   MessageBoxW(nullptr, Widen(what).c_str(), Widen(corvanel::link::kAppTitle).c_str(), MB_OK | MB_ICONERROR);
@@ -68,7 +56,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   try {
     corvanel::app::win32::WatchWindow window(instance, std::move(plainFace), largeFace);
     window.Create(showCommand);
-    EnumThreadWindows(GetCurrentThreadId(), AttachToWatch, 0);
     MSG message;
     BOOL got;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {

@@ -3,11 +3,8 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include <algorithm>
-#include <cstring>
-#include <string>
-#include <vector>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "app/layout.h"
@@ -24,8 +21,8 @@ constexpr DWORD kExStyle = 0;
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kVisitId = 101;
 constexpr UINT kAboutId = 102;
-// Only sent by the Wine tests, and only answered when they asked for a report.
-constexpr UINT kWriteTestReport = WM_APP + 1;
+// Only sent by the window tests, and only answered when they asked for a report.
+constexpr UINT kReportFacts = WM_APP + 1;
 // The link's action, posted by its accessible object: a click on the label.
 constexpr UINT kFollowLink = WM_APP + 2;
 
@@ -61,15 +58,6 @@ UINT DpiForWindow(HWND window) {
 
 RECT ToRect(render::Rect r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-std::string Narrow(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
 }  // namespace
 
 std::wstring Widen(std::string_view text) {
@@ -78,6 +66,15 @@ std::wstring Widen(std::string_view text) {
   const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
   std::wstring out(static_cast<size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), size);
+  return out;
+}
+
+std::string ToUtf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int length = static_cast<int>(text.size());
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), size, nullptr, nullptr);
   return out;
 }
 
@@ -126,7 +123,10 @@ void Dib::SetSize(int width, int height) {
 
 WatchWindow::WatchWindow(HINSTANCE instance, render::Frame::PictureSource facePicture,
                          render::Frame::PictureSource largePicture)
-    : instance_(instance), watch_(*this, kPastTheSecondMs, std::move(facePicture), std::move(largePicture)) {}
+    // Windows hands a program it starts no handle unless asked to.
+    : instance_(instance),
+      watch_(*this, kPastTheSecondMs, std::move(facePicture), std::move(largePicture),
+             WindowReport::FromEnvironment("w")) {}
 
 WatchWindow::~WatchWindow() {
   ReleaseAccessible();
@@ -146,7 +146,7 @@ void WatchWindow::Create(int showCommand) {
   windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                       GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = nullptr;  // every pixel comes from the frame: nothing to erase
+  windowClass.hbrBackground = nullptr;  // every pixel comes from bmpTop: nothing to erase
   windowClass.lpszClassName = kClassName;
   if (!RegisterClassExW(&windowClass)) throw std::runtime_error("Cannot register the window class");
 
@@ -178,12 +178,15 @@ void WatchWindow::Create(int showCommand) {
 
   labelText_ = Widen(link::kSiteLabel);
   accessible_ = new WatchAccessible(window_, kFollowLink);
-  watch_.FormCreate(Metrics());
+  AttachTimeText(window_);
+  const WindowMetrics metrics = Metrics();
+  SizeTop(metrics.frame);
+  watch_.FormCreate(metrics);
   created_ = true;
 
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
-  if (watch_.Report().On()) PostMessageW(window_, kWriteTestReport, 0, 0);
+  if (watch_.Report().On()) PostMessageW(window_, kReportFacts, 0, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -205,36 +208,20 @@ void WatchWindow::StopTimer() {
   KillTimer(window_, kTimerId);
 }
 
-void WatchWindow::Present(const render::Frame& frame, render::Rect damaged) {
-  const render::Size size = frame.GetSize();
-  if (size.width != bmpTop_.Width() || size.height != bmpTop_.Height()) bmpTop_.SetSize(size.width, size.height);
-  ComposeTop(ToRect(damaged));
+void WatchWindow::Present(const render::Frame&, render::Rect damaged) {
+  blankTop_ = false;
+  ComposeTop(damaged);
 }
 
 void WatchWindow::ShowLabel(const LabelState& label) {
   label_ = label;
-  MakeLabelFont();
-  const RECT before = labelRect_;
-  labelRect_ = {label.topLeft.x, label.topLeft.y, label.topLeft.x + labelExtent_.cx,
-                label.topLeft.y + labelExtent_.cy};
-  // The old place shows the face again, the new one the label.
-  ComposeTop(before);
-  ComposeTop(labelRect_);
-  if (!accessible_) return;
-  const bool wasShown = accessible_->LinkShown();
-  accessible_->SetLink(label.visible, labelRect_, labelText_, Widen(link::kSiteAddress));
-  if (label.visible != wasShown) {
-    // Tools drop the link from the client's children, or add it.
-    NotifyWinEvent(label.visible ? EVENT_OBJECT_CREATE : EVENT_OBJECT_DESTROY, window_, OBJID_CLIENT,
-                   WatchAccessible::kLink);
-    NotifyWinEvent(EVENT_OBJECT_REORDER, window_, OBJID_CLIENT, CHILDID_SELF);
-  }
+  PlaceLabel();
 }
 
 ShownLabel WatchWindow::LabelShown() {
   LOGFONTW font{};
   GetObjectW(labelFont_, sizeof font, &font);
-  return {{labelRect_.left, labelRect_.top, labelRect_.right, labelRect_.bottom}, Narrow(font.lfFaceName)};
+  return {labelRect_, ToUtf8(font.lfFaceName)};
 }
 
 void WatchWindow::ShowTimeTexts() {
@@ -280,111 +267,139 @@ LRESULT CALLBACK WatchWindow::WindowProc(HWND window, UINT message, WPARAM wPara
   // Nothing may unwind through the system's frames: whatever a handler
   // throws is shown here, and the window carries on.
   try {
-    return self->Handle(message, wParam, lParam);
+    return self->Handle(window, message, wParam, lParam);
   } catch (...) {
     self->watch_.ShowEscapedError();
   }
   return 0;
 }
 
-LRESULT WatchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  const HWND window = window_;  // WM_NCDESTROY forgets it before the default handling
+LRESULT WatchWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_GETMINMAXINFO: {
-      // Dragging and maximising both stop at the size that holds a
-      // 320 x 320 watch: the window can only be made smaller.
-      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      const SIZE outer = MaxOuterSize();
-      info->ptMaxTrackSize = {outer.cx, outer.cy};
-      info->ptMaxSize = {outer.cx, outer.cy};
-      return 0;
-    }
-    case WM_SIZE:
-      OnSize();
-      return 0;
-    case WM_DPICHANGED: {
-      dpi_ = HIWORD(wParam);
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-      // The label's place and the font rule's 96-DPI width at the new DPI,
-      // even where the client kept its size; then the same points' font.
-      OnSize();
-      ShowLabel(label_);
-      return 0;
-    }
-    case WM_ACTIVATE:
-      if (created_ && LOWORD(wParam) != WA_INACTIVE) {
-        ++activations_;
-        watch_.FormActivate();
-      }
-      break;
-    case WM_TIMER:
-      if (wParam != kTimerId) break;
-      watch_.Timer1Timer();
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      OnPaint();
-      return 0;
-    case WM_SETCURSOR:
-      handCursor_ = OnSetCursor();
-      if (handCursor_) return TRUE;
-      break;
-    case WM_LBUTTONDOWN: {
-      const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (watch_.LabelButtonDown(InLabel(at))) SetCapture(window_);
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const bool click = watch_.LabelButtonUp(InLabel(at));
-      if (GetCapture() == window_) ReleaseCapture();
-      if (click) watch_.Label1Click();
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      watch_.LabelButtonCancelled();
-      return 0;
-    case WM_COMMAND:
-      if (HIWORD(wParam) == 0 && LOWORD(wParam) == kVisitId) {
-        watch_.mnuVisitClick();
-        return 0;
-      }
-      if (HIWORD(wParam) == 0 && LOWORD(wParam) == kAboutId) {
-        watch_.mnuAboutCorvanelClick();
-        return 0;
-      }
-      break;
-    case WM_CLOSE:
-      watch_.FormClose();
-      DestroyWindow(window_);
-      return 0;
-    case WM_DESTROY:
-      watch_.FormClose();
-      ReleaseAccessible();
-      PostQuitMessage(0);
-      return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-      window_ = nullptr;
-      break;
-    case WM_GETOBJECT:
-      if (accessible_ && static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT)
-        return LresultFromObject(__uuidof(IAccessible), wParam, accessible_);
-      break;
-    case kFollowLink:
-      if (watch_.LabelVisible()) watch_.Label1Click();
-      return 0;
-    case kWriteTestReport:
-      WriteTestReport();
-      return 0;
-    default:
-      break;
+    HANDLE_MSG(window, WM_GETMINMAXINFO, OnGetMinMaxInfo);
+    HANDLE_MSG(window, WM_SIZE, OnSize);
+    case WM_DPICHANGED: return OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    HANDLE_MSG(window, WM_ACTIVATE, OnActivate);
+    HANDLE_MSG(window, WM_TIMER, OnTimer);
+    HANDLE_MSG(window, WM_ERASEBKGND, OnEraseBkgnd);
+    HANDLE_MSG(window, WM_PAINT, OnPaint);
+    HANDLE_MSG(window, WM_SETCURSOR, OnSetCursor);
+    HANDLE_MSG(window, WM_LBUTTONDOWN, OnLButtonDown);
+    HANDLE_MSG(window, WM_LBUTTONUP, OnLButtonUp);
+    case WM_CAPTURECHANGED: return OnCaptureChanged();
+    HANDLE_MSG(window, WM_COMMAND, OnCommand);
+    HANDLE_MSG(window, WM_CLOSE, OnClose);
+    HANDLE_MSG(window, WM_DESTROY, OnDestroy);
+    HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
+    case WM_GETOBJECT: return OnGetObject(window, wParam, lParam);
+    case kFollowLink: return OnFollowLink();
+    case kReportFacts: return OnReportFacts();
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
-  return DefWindowProcW(window, message, wParam, lParam);
 }
+
+// Dragging and maximising both stop at the size that holds a 320 x 320
+// watch: the window can only be made smaller.
+void WatchWindow::OnGetMinMaxInfo(HWND, MINMAXINFO* info) {
+  const SIZE outer = MaxOuterSize();
+  info->ptMaxTrackSize = {outer.cx, outer.cy};
+  info->ptMaxSize = {outer.cx, outer.cy};
+}
+
+void WatchWindow::OnSize(HWND, UINT, int, int) { FollowClientSize(); }
+
+LRESULT WatchWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The label's place and the font rule's 96-DPI width at the new DPI, even
+  // where the client kept its size; then, if the window logic saw no change,
+  // the same points' font at this DPI.
+  FollowClientSize();
+  if (fontDpi_ != dpi_) PlaceLabel();
+  return 0;
+}
+
+void WatchWindow::OnActivate(HWND window, UINT state, HWND other, BOOL minimized) {
+  if (created_ && state != WA_INACTIVE) {
+    ++activations_;
+    watch_.FormActivate();
+  }
+  FORWARD_WM_ACTIVATE(window, state, other, minimized, DefWindowProcW);
+}
+
+void WatchWindow::OnTimer(HWND, UINT id) {
+  if (id == kTimerId) watch_.Timer1Timer();
+}
+
+BOOL WatchWindow::OnEraseBkgnd(HWND, HDC) { return TRUE; }
+
+void WatchWindow::OnPaint(HWND window) {
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(window, &paint);
+  const RECT& r = paint.rcPaint;
+  BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, bmpTop_.Dc(), r.left, r.top, SRCCOPY);
+  EndPaint(window, &paint);
+}
+
+BOOL WatchWindow::OnSetCursor(HWND window, HWND cursorWindow, UINT hitTest, UINT mouseMessage) {
+  POINT at;
+  handCursor_ = hitTest == HTCLIENT && label_.visible && GetCursorPos(&at) && ScreenToClient(window, &at) &&
+                InLabel(at.x, at.y);
+  if (!handCursor_) return FORWARD_WM_SETCURSOR(window, cursorWindow, hitTest, mouseMessage, DefWindowProcW);
+  SetCursor(LoadCursorW(nullptr, IDC_HAND));
+  return TRUE;
+}
+
+void WatchWindow::OnLButtonDown(HWND window, BOOL, int x, int y, UINT) {
+  if (watch_.LabelButtonDown(InLabel(x, y))) SetCapture(window);
+}
+
+void WatchWindow::OnLButtonUp(HWND window, int x, int y, UINT) {
+  const bool click = watch_.LabelButtonUp(InLabel(x, y));
+  if (GetCapture() == window) ReleaseCapture();
+  if (click) watch_.Label1Click();
+}
+
+LRESULT WatchWindow::OnCaptureChanged() {
+  watch_.LabelButtonCancelled();
+  return 0;
+}
+
+void WatchWindow::OnCommand(HWND, int id, HWND, UINT notifyCode) {
+  if (notifyCode != 0) return;  // menu commands only
+  if (id == kVisitId) watch_.mnuVisitClick();
+  if (id == kAboutId) watch_.mnuAboutCorvanelClick();
+}
+
+void WatchWindow::OnClose(HWND window) {
+  watch_.FormClose();
+  DestroyWindow(window);
+}
+
+void WatchWindow::OnDestroy(HWND) {
+  ReleaseAccessible();
+  PostQuitMessage(0);
+}
+
+void WatchWindow::OnNcDestroy(HWND window) {
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  window_ = nullptr;
+  FORWARD_WM_NCDESTROY(window, DefWindowProcW);
+}
+
+LRESULT WatchWindow::OnGetObject(HWND window, WPARAM flags, LPARAM objectId) {
+  if (accessible_ && static_cast<LONG>(static_cast<DWORD>(objectId)) == OBJID_CLIENT)
+    return LresultFromObject(__uuidof(IAccessible), flags, accessible_);
+  return DefWindowProcW(window, WM_GETOBJECT, flags, objectId);
+}
+
+LRESULT WatchWindow::OnFollowLink() {
+  watch_.FollowLink();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
 
 WindowMetrics WatchWindow::Metrics() const {
   RECT client;
@@ -395,41 +410,21 @@ WindowMetrics WatchWindow::Metrics() const {
   return {{client.right, client.bottom}, client.bottom, static_cast<int>(dpi_), outerWidth};
 }
 
-void WatchWindow::OnSize() {
-  if (!created_ || IsIconic(window_)) return;
+void WatchWindow::FollowClientSize() {
   const WindowMetrics metrics = Metrics();
-  // A client squeezed to nothing (the border dragged all the way in) has
+  // Minimised, or squeezed to nothing (the border dragged all the way in):
   // no watch to draw; the last frame stays until there is room again.
-  if (metrics.frame.width <= 0 || metrics.frame.height <= 0) return;
+  if (!created_ || IsIconic(window_) || metrics.frame.width <= 0 || metrics.frame.height <= 0) return;
+  SizeTop(metrics.frame);
   watch_.FormResize(metrics);
 }
 
-void WatchWindow::OnPaint() {
-  PAINTSTRUCT paint;
-  const HDC dc = BeginPaint(window_, &paint);
-  const RECT& r = paint.rcPaint;
-  if (bmpTop_.Width() > 0 && r.right > r.left && r.bottom > r.top)
-    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, bmpTop_.Dc(), r.left, r.top, SRCCOPY);
-  // Only between a resize and its first frame can the client reach past
-  // the frame; the form's own colour fills that.
-  const HRGN outside = CreateRectRgnIndirect(&r);
-  const HRGN inFrame = CreateRectRgn(0, 0, bmpTop_.Width(), bmpTop_.Height());
-  if (outside && inFrame && CombineRgn(outside, outside, inFrame, RGN_DIFF) != NULLREGION)
-    FillRgn(dc, outside, GetSysColorBrush(COLOR_BTNFACE));
-  if (outside) DeleteObject(outside);
-  if (inFrame) DeleteObject(inFrame);
-  EndPaint(window_, &paint);
-}
-
-bool WatchWindow::OnSetCursor() {
-  if (!label_.visible) return false;
-  POINT at;
-  if (!GetCursorPos(&at) || !ScreenToClient(window_, &at) || !InLabel(at)) return false;
-  RECT client;
-  GetClientRect(window_, &client);
-  if (!PtInRect(&client, at)) return false;
-  SetCursor(LoadCursorW(nullptr, IDC_HAND));
-  return true;
+void WatchWindow::SizeTop(render::Size size) {
+  if (size == render::Size{bmpTop_.Width(), bmpTop_.Height()}) return;
+  bmpTop_.SetSize(size.width, size.height);
+  blankTop_ = true;
+  const RECT all{0, 0, size.width, size.height};
+  FillRect(bmpTop_.Dc(), &all, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 SIZE WatchWindow::MaxOuterSize() const {
@@ -467,31 +462,48 @@ void WatchWindow::MakeLabelFont() {
   labelExtent_ = {text.right, text.bottom};
 }
 
-void WatchWindow::ComposeTop(RECT r) {
-  const render::Frame& frame = watch_.Frame();
-  // Between a size change and its first frame the two differ; that frame
-  // draws all of bmpTop anyway.
-  if (frame.GetSize() != render::Size{bmpTop_.Width(), bmpTop_.Height()}) return;
-  RECT inTop;
-  const RECT top{0, 0, bmpTop_.Width(), bmpTop_.Height()};
-  if (!IntersectRect(&inTop, &r, &top)) return;
+void WatchWindow::PlaceLabel() {
+  MakeLabelFont();
+  const render::Rect before = labelRect_;
+  const render::Point at = label_.topLeft;
+  labelRect_ = {at.x, at.y, at.x + labelExtent_.cx, at.y + labelExtent_.cy};
+  // The old place shows the face again, the new one the label. A blank
+  // bmpTop waits for its first frame, which draws the label with it.
+  if (!blankTop_) ComposeTop(render::Union(before, labelRect_));
+  if (!accessible_) return;
+  const bool wasShown = accessible_->LinkShown();
+  accessible_->SetLink(label_.visible, ToRect(labelRect_), labelText_, Widen(link::kSiteAddress));
+  if (label_.visible != wasShown) {
+    // Tools drop the link from the client's children, or add it.
+    NotifyWinEvent(label_.visible ? EVENT_OBJECT_CREATE : EVENT_OBJECT_DESTROY, window_, OBJID_CLIENT,
+                   WatchAccessible::kLink);
+    NotifyWinEvent(EVENT_OBJECT_REORDER, window_, OBJID_CLIENT, CHILDID_SELF);
+  }
+}
+
+void WatchWindow::ComposeTop(render::Rect r) {
   // GDI may still be drawing into the section from an earlier call.
   GdiFlush();
   render::Surface pixels = bmpTop_.Pixels();
-  frame.Draw({inTop.left, inTop.top, inTop.right, inTop.bottom}, pixels);
-  RECT under;
-  if (label_.visible && IntersectRect(&under, &inTop, &labelRect_)) {
+  watch_.Frame().Draw(r, pixels);
+  const render::Rect under = render::Intersect(r, labelRect_);
+  if (label_.visible && !under.Empty()) {
     const HDC dc = bmpTop_.Dc();
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, under.left, under.top, under.right, under.bottom);
     SelectObject(dc, labelFont_);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
-    RECT text = labelRect_;
+    RECT text = ToRect(labelRect_);
     DrawTextW(dc, labelText_.c_str(), -1, &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     RestoreDC(dc, saved);
   }
-  InvalidateRect(window_, &inTop, FALSE);
+  const RECT shown = ToRect(r);
+  InvalidateRect(window_, &shown, FALSE);
+}
+
+bool WatchWindow::InLabel(int x, int y) const {
+  return x >= labelRect_.left && x < labelRect_.right && y >= labelRect_.top && y < labelRect_.bottom;
 }
 
 void WatchWindow::ReleaseAccessible() {
@@ -500,71 +512,6 @@ void WatchWindow::ReleaseAccessible() {
   CoDisconnectObject(accessible_, 0);
   accessible_->Release();
   accessible_ = nullptr;
-}
-
-bool WatchWindow::InLabel(POINT clientPoint) const {
-  return label_.visible && PtInRect(&labelRect_, clientPoint) != FALSE;
-}
-
-// For the Wine tests: what the window is, as its own process sees it (a
-// menu cannot be read from another process under Wine).
-void WatchWindow::WriteTestReport() {
-  std::vector<std::pair<std::string, std::string>> facts;
-  auto fact = [&facts](std::string key, std::string value) { facts.emplace_back(std::move(key), std::move(value)); };
-  auto number = [](long value) { return std::to_string(value); };
-  auto numbers = [&number](std::initializer_list<long> values) {
-    std::string out;
-    for (long v : values) {
-      if (!out.empty()) out += ' ';
-      out += number(v);
-    }
-    return out;
-  };
-
-  wchar_t text[256];
-  GetWindowTextW(window_, text, 256);
-  fact("caption", Narrow(text));
-  fact("style", number(static_cast<long>(static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)))));
-  RECT outer, client;
-  GetWindowRect(window_, &outer);
-  GetClientRect(window_, &client);
-  fact("window", numbers({outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}));
-  POINT origin{0, 0};
-  ClientToScreen(window_, &origin);
-  fact("client", numbers({origin.x, origin.y, client.right, client.bottom}));
-  const SIZE max = MaxOuterSize();
-  fact("max_outer", numbers({max.cx, max.cy}));
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
-  fact("work_area", numbers({work.left, work.top, work.right - work.left, work.bottom - work.top}));
-  fact("dpi", number(static_cast<long>(dpi_)));
-
-  const HMENU menu = GetMenu(window_);
-  fact("menu_items", number(GetMenuItemCount(menu)));
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-    fact("menu." + std::to_string(i), Narrow(text));
-    const HMENU popup = GetSubMenu(menu, i);
-    fact("menu." + std::to_string(i) + ".items", number(popup ? GetMenuItemCount(popup) : -1));
-    for (int j = 0; popup && j < GetMenuItemCount(popup); ++j) {
-      GetMenuStringW(popup, static_cast<UINT>(j), text, 256, MF_BYPOSITION);
-      fact("menu." + std::to_string(i) + "." + std::to_string(j), Narrow(text));
-    }
-  }
-
-  fact("label_visible", label_.visible ? "1" : "0");
-  fact("label_text", Narrow(labelText_));
-  fact("label_points", number(label_.points));
-  fact("label_rect", numbers({labelRect_.left, labelRect_.top, labelRect_.right, labelRect_.bottom}));
-  LOGFONTW font{};
-  GetObjectW(labelFont_, sizeof font, &font);
-  fact("label_font", Narrow(font.lfFaceName) + " " + numbers({font.lfHeight, font.lfWeight, font.lfUnderline}));
-  fact("timer", timerArmed_ ? "1" : "0");
-  fact("cursor_hand", handCursor_ ? "1" : "0");
-  fact("activations", number(activations_));
-  watch_.Report().Facts(facts);
 }
 
 }  // namespace corvanel::app::win32

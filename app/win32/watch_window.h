@@ -13,6 +13,8 @@ namespace corvanel::app::win32 {
 
 // UTF-8, as the shared texts are written, to what the wide calls take.
 std::wstring Widen(std::string_view text);
+// What the wide calls give back, as UTF-8.
+std::string ToUtf8(std::wstring_view text);
 
 // A 32-bit top-down DIB section selected into its own memory DC: its pixel
 // words 0x00RRGGBB are the render surfaces' words, so rows copy as they are.
@@ -73,23 +75,47 @@ class WatchWindow final : public WatchHost {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // One line a message, each handled by the function below named for it.
+  LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  void OnGetMinMaxInfo(HWND window, MINMAXINFO* info);
+  void OnSize(HWND window, UINT state, int width, int height);
+  LRESULT OnDpiChanged(UINT dpi, const RECT& suggested);
+  void OnActivate(HWND window, UINT state, HWND other, BOOL minimized);
+  void OnTimer(HWND window, UINT id);
+  BOOL OnEraseBkgnd(HWND window, HDC dc);
+  void OnPaint(HWND window);
+  BOOL OnSetCursor(HWND window, HWND cursorWindow, UINT hitTest, UINT mouseMessage);
+  void OnLButtonDown(HWND window, BOOL doubleClick, int x, int y, UINT keys);
+  void OnLButtonUp(HWND window, int x, int y, UINT keys);
+  LRESULT OnCaptureChanged();
+  void OnCommand(HWND window, int id, HWND control, UINT notifyCode);
+  void OnClose(HWND window);
+  void OnDestroy(HWND window);
+  void OnNcDestroy(HWND window);
+  LRESULT OnGetObject(HWND window, WPARAM flags, LPARAM objectId);
+  LRESULT OnFollowLink();
+  // For the window tests: what the window is, as its own process sees it.
+  LRESULT OnReportFacts();
 
   WindowMetrics Metrics() const;
-  void OnSize();
-  void OnPaint();
-  bool OnSetCursor();
+  // The surfaces and the label follow the client's size, where there is one.
+  void FollowClientSize();
+  // bmpTop follows the client: a new one is blank, in the form's colour,
+  // until the first frame at its size is drawn into it.
+  void SizeTop(render::Size size);
   // The largest outer size: the one that gives a 320 x 320 watch at this
   // window's DPI.
   SIZE MaxOuterSize() const;
   // The label's font for its points at this DPI, made only when either changed.
   void MakeLabelFont();
+  // Label1 as label_ asks, in its font at this DPI, on bmpTop and to tools.
+  void PlaceLabel();
   // bmpTop within `r`: the frame drawn there with the label over it.
-  void ComposeTop(RECT r);
-  bool InLabel(POINT clientPoint) const;
+  void ComposeTop(render::Rect r);
+  bool InLabel(int x, int y) const;
   // Tools that still hold the client's accessible object get errors from now on.
   void ReleaseAccessible();
-  void WriteTestReport();
 
   HINSTANCE instance_;
   HWND window_ = nullptr;
@@ -101,6 +127,7 @@ class WatchWindow final : public WatchHost {
   // painting copies it out as it is, so the label never flickers where a
   // tick changed the frame.
   Dib bmpTop_;
+  bool blankTop_ = true;  // no frame drawn into bmpTop_ since it was made
 
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   bool timerArmed_ = false;
@@ -111,7 +138,7 @@ class WatchWindow final : public WatchHost {
   int fontPoints_ = 0;
   UINT fontDpi_ = 0;
   SIZE labelExtent_{};  // the text's size in labelFont_
-  RECT labelRect_{};
+  render::Rect labelRect_;
   bool handCursor_ = false;  // the last WM_SETCURSOR over the client set the hand
   int activations_ = 0;
   WatchAccessible* accessible_ = nullptr;  // one reference, the window's

@@ -30,7 +30,7 @@
 
 namespace {
 
-std::string Narrow(const std::wstring& text) {
+std::string ToUtf8(const std::wstring& text) {
   if (text.empty()) return {};
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(size), '\0');
@@ -66,13 +66,13 @@ std::string Escape(const std::string& text) {
 std::string TextOf(HWND window) {
   wchar_t text[1024] = {};
   GetWindowTextW(window, text, 1024);
-  return Narrow(text);
+  return ToUtf8(text);
 }
 
 std::string ClassOf(HWND window) {
   wchar_t name[256] = {};
   GetClassNameW(window, name, 256);
-  return Narrow(name);
+  return ToUtf8(name);
 }
 
 HWND WaitFor(const wchar_t* className, const std::wstring& title, long timeoutMs) {
@@ -184,7 +184,7 @@ int RecordUrl(const char* path, int count, char** args) {
 }
 
 std::string FromBstr(BSTR text) {
-  const std::string out = text ? Narrow(std::wstring(text, SysStringLen(text))) : std::string();
+  const std::string out = text ? ToUtf8(std::wstring(text, SysStringLen(text))) : std::string();
   SysFreeString(text);
   return out;
 }
@@ -282,7 +282,7 @@ int ToolTip(const std::wstring& title, long timeoutMs) {
   wchar_t text[512] = {};
   DWORD_PTR copied = 0;
   SendMessageTimeoutW(search.found, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
-  std::printf("found=1\ntext=%s\n", Escape(Narrow(text)).c_str());
+  std::printf("found=1\ntext=%s\n", Escape(ToUtf8(text)).c_str());
   return 0;
 }
 

@@ -10,17 +10,19 @@
 
 namespace corvanel::app {
 
-// What the window tests read of a running window, when CORVANEL_TEST_REPORT
-// names a file: one record a line, "now 10:08:37.015", "activate" (its reading
+// What a running window reports of itself, when CORVANEL_TEST_REPORT names a
+// file: one record a line, "now 10:08:37.015", "activate" (its reading
 // follows), "label visible=1 x= y= w= h= points= family=", "fact KEY=VALUE".
-class TestReport {
+class WindowReport {
  public:
-  // Opens the file CORVANEL_TEST_REPORT names; off when it is unset.
-  static TestReport FromEnvironment();
-  TestReport() = default;
-  TestReport(TestReport&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
-  TestReport& operator=(TestReport&& other) noexcept;
-  ~TestReport();
+  // Opens the file CORVANEL_TEST_REPORT names with fopen's `mode`; off when
+  // it is unset. The mode is the host's: whether the programs it starts
+  // inherit the file is its platform's rule.
+  static WindowReport FromEnvironment(const char* mode);
+  WindowReport() = default;
+  WindowReport(WindowReport&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
+  WindowReport& operator=(WindowReport&& other) noexcept;
+  ~WindowReport();
 
   bool On() const { return file_ != nullptr; }
   void Reading(const ClockReading& reading);
@@ -30,7 +32,7 @@ class TestReport {
   void Facts(const std::vector<std::pair<std::string, std::string>>& facts);
 
  private:
-  explicit TestReport(std::FILE* file) : file_(file) {}
+  explicit WindowReport(std::FILE* file) : file_(file) {}
   void Line(std::string_view line);
 
   std::FILE* file_ = nullptr;
