@@ -42,10 +42,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     return std::move(corvanel::render::ReadBmp(corvanel::assets::FaceBmp()).image);
   };
 
-  // The face twice as large rides as a PNG, a ninth of its bitmap. It is
-  // decoded the first time a screen needs it and kept, since a decode takes
-  // milliseconds and a resize asks at every step; failing that, the plain
-  // face serves at every size.
+  // The face twice as large rides as a PNG, decoded the first time a screen
+  // needs it and kept, as a live resize asks at every step; failing that,
+  // the plain face serves at every size.
   auto largeFace = [instance, decoded = std::make_shared<corvanel::render::Surface>()] {
     using namespace corvanel::app::win32;
     if (decoded->Width() == 0) *decoded = std::move(DecodePng(ResourceBytes(instance, kLargeFaceResource)).image);
