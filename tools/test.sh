@@ -19,6 +19,8 @@ if [ -f CMakePresets.json ] && grep -q '"win64"' CMakePresets.json; then
     echo "== build ($preset)"
     cmake --preset "$preset"
     cmake --build --preset "$preset" -j "$jobs"
+    # The installer and the portable zip, which the Wine tests install and unpack.
+    cmake --build --preset "$preset" -j "$jobs" --target msi portable
   done
 fi
 
