@@ -21,10 +21,12 @@ The window runs on the real clock, since the 32-bit Wine loader hangs under
 libfaketime's 32-bit library: its watch area must equal corvanel-frame's
 frame for one of the seconds around the screenshot.
 
-What Wine changes in a prefix on its own is left out of every comparison
-(WINE_CHURN_KEYS), and so are Windows Installer's own
-empty stores after a removal (INSTALLER_KEYS, INSTALLER_FOLDER). Exit 0 passed, 1 failed, 77 skipped (this machine
-cannot run the build), which ctest reports as skipped.
+The comparisons of the prefix's files and registry leave out what Wine
+changes in a prefix on its own (WINE_CHURN_KEYS), and after a removal
+Windows Installer's own stores where they are left empty (INSTALLER_KEYS,
+INSTALLER_FOLDER). Each test starts with no Corvanel installed. Exit 0
+passed, 1 failed, 77 skipped (this machine cannot run the build), which
+ctest reports as skipped.
 """
 
 import argparse
@@ -371,11 +373,11 @@ class PackageTest(WineCase):
 
     def check_entry(self, prefix, version, name):
         """One uninstall entry named Corvanel, with `version`, the publisher,
-        the site and the icon; returns its values."""
+        the site and the icon."""
         entries = prefix.entries()
         self.check(len(entries) == 1, "%s: there is one uninstall entry named Corvanel" % name, repr(sorted(entries)))
         if len(entries) != 1:
-            return None
+            return
         key, values = next(iter(entries.items()))
         got = {v: reg_text(values.get(v)) for v in ("DisplayVersion", "Publisher", "HelpLink", "URLInfoAbout")}
         want = {"DisplayVersion": version, "Publisher": SITE_ADDRESS, "HelpLink": SITE_ADDRESS,
@@ -386,7 +388,6 @@ class PackageTest(WineCase):
         icons = [reg_text(v.get("ProductIcon")) for v in products.values()]
         self.check(len(icons) == 1 and digest(prefix.file(icons[0])) == digest(ICON),
                    "%s: the entry's icon (ARPPRODUCTICON) is the program's icon" % name, repr(icons))
-        return values
 
     # --- the tests
 
