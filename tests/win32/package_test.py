@@ -304,7 +304,7 @@ class PackageTest(WineCase):
         path = os.path.join(build, name) if version == VERSION else os.path.join(build, "tests", "win32", name)
         if not os.path.isfile(path):
             raise AssertionError("%s is missing: build it with: cmake --build --preset win%d --target %s" % (
-                path, 64 if arch == "x64" else 32, "msi" if version == VERSION else "all"))
+                path, 64 if arch == "x64" else 32, "msi" if version == VERSION else "corvanel-next-msi"))
         return path
 
     def msiexec(self, action, msi, step):
