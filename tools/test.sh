@@ -43,7 +43,8 @@ echo "== build: Release (warnings are errors), ${presets[*]} with their packages
 start build cmake --build build -j "$jobs"
 start build-asan cmake --build build-asan -j "$jobs" --target corvanel-unit-tests
 for preset in "${presets[@]}"; do
-  start "build-$preset" cmake --build --preset "$preset" -j "$jobs"
+  # With the installer and the portable zip, which the Wine tests install and unpack.
+  start "build-$preset" cmake --build --preset "$preset" -j "$jobs" --target all msi portable
 done
 status=0
 finish build-asan || status=1
