@@ -14,7 +14,8 @@ import sys
 import tempfile
 import time
 
-from desktop_harness import WINE_LOADERS, Desktop, Report, crop_picture, prepare_prefix, run_wineserver, seconds_of, wine_env
+from desktop_harness import (WINE_LOADERS, Desktop, Report, crop_picture, prepare_prefix, run_wineserver, seconds_of,
+                             wine_env)
 
 SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..")))
 WORK = os.environ.get("CORVANEL_TEST_DIR", os.path.join(tempfile.gettempdir(), "corvanel-wine"))

@@ -92,10 +92,11 @@ def label_rect(report):
 
 
 def shown_seconds(readings, end):
-    """The seconds of the day a screenshot taken once the clock's last
-    reading was of the current second, and ended at `end` (seconds of the
-    day), may show: that reading's, the reading's before it (its paint may
-    still be on its way), and every second after it up to the end."""
+    """The seconds of the day a screenshot may show that was taken once the
+    clock's last reading was of the current second and ended at `end`
+    (seconds of the day): that reading's, the one's before it (the last
+    reading's paint may still be on its way), and every second after it up
+    to the end."""
     last = seconds_of(readings[-1])
     out = [last] + [seconds_of(r) for r in readings[-2:-1] if seconds_of(r) != last]
     return out + [(last + i) % 86400 for i in range(1, (end - last) % 86400 + 1)]
@@ -108,13 +109,13 @@ def minute_names(seconds):
     return {"%02d:%02d" % (h, m), "%d:%02d %s" % (h % 12 or 12, m, "AM" if h < 12 else "PM")}
 
 
-def wait_until(probe, timeout):
-    """`probe()` once it is true, polled until `timeout` seconds; its last
-    value otherwise."""
+def wait_until(probe, timeout, done=bool):
+    """`probe()` once `done` holds for its value, polled for up to `timeout`
+    seconds; its last value otherwise."""
     end = time.monotonic() + timeout
     while True:
         value = probe()
-        if value or time.monotonic() > end:
+        if done(value) or time.monotonic() > end:
             return value
         time.sleep(0.1)
 
@@ -220,9 +221,8 @@ class WineCase(unittest.TestCase):
         return part(found["self"]), [part(c) for c in children]
 
     def wait_window(self, done, timeout=30):
-        """The window's rectangles from outside once `done` holds for them."""
-        return wait_until(lambda: (lambda found: found if done(found) else None)(
-            self.s.inspect("window", "Corvanel", "5000")[1]), timeout) or self.s.inspect("window", "Corvanel", "5000")[1]
+        """The window's rectangles from outside, once `done` holds for them."""
+        return wait_until(lambda: self.s.inspect("window", "Corvanel", "5000")[1], timeout, done)
 
 
 # --- window -------------------------------------------------------------------------
@@ -311,8 +311,7 @@ class WindowTest(WineCase):
         away = wait_until(lambda: s.inspect("window", "Win32 baseline", "5000")[1].get("foreground") == "1", 30)
         s.xdo("windowactivate", "--sync", s.xid)
         back = wait_until(lambda: s.inspect("window", "Corvanel", "5000")[1].get("foreground") == "1", 30)
-        after = wait_until(lambda: (lambda r: r if int(r.get("activations", "0")) > before else None)(
-            s.refresh_report()), 30) or s.refresh_report()
+        after = wait_until(s.refresh_report, 30, lambda r: int(r.get("activations", "0")) > before)
         self.check(away and back and int(after.get("activations", "0")) == before + 1 and after.get("timer") == "1",
                    "switching to another program and back activates the window once more",
                    "%d activations, then %s; the other program %s the foreground, then the window %s" % (
