@@ -357,6 +357,7 @@ class WindowTest(WineCase):
         s.screenshot("maximised")
         s.inspect("show", "Corvanel", str(SW_RESTORE))
         self.wait_window(lambda w: w.get("maximized") == "0")
+        s.inspect("size", "Corvanel", "328", "366")
 
     def test_narrower_windows(self):
         """The label's size follows the outer width, the label keeps to the
