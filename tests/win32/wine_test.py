@@ -416,7 +416,7 @@ class RunningClockTest(WineCase):
                 if len(missed) == 1:
                     keep_mismatch(s.shots, name, actual, expected, masks)
         seen = sorted({t for t in shots if t is not None})
-        self.check(not missed and len(seen) >= 5 and min(seen) < hour <= max(seen),
+        self.check(not missed and len(seen) >= 5 and seen[0] < hour <= seen[-1],
                    "a running clock shows whole frames, second after second, over the top of the hour",
                    "matched %s; %s match no frame of the seconds they may show (first kept in %s)" % (
                        [clock_text(t) for t in seen], missed or "none", s.shots))
