@@ -1,6 +1,7 @@
 """Corvanel.exe under Wine on a Desktop of its own: the prefix, the program
-started with a test report (under a fake clock if asked), corvanel-inspect
-to look at and drive its windows from outside, and the report's facts.
+started with a test report (at a set local time, or under a fake clock if
+asked), corvanel-inspect to look at and drive its windows from outside, and
+the report's facts.
 
 The Wine tests (tests/win32/wine_test.py) and the Wine soak
 (bench/win32_soak.py) share it.
@@ -13,7 +14,8 @@ import sys
 import tempfile
 import time
 
-from desktop_harness import WINE_LOADERS, Desktop, crop_picture, prepare_prefix, run_wineserver, wine_env
+from desktop_harness import (WINE_LOADERS, Desktop, Report, crop_picture, prepare_prefix, run_wineserver, seconds_of,
+                             wine_env)
 
 SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..")))
 WORK = os.environ.get("CORVANEL_TEST_DIR", os.path.join(tempfile.gettempdir(), "corvanel-wine"))
@@ -53,6 +55,27 @@ def read_facts(path):
     return blocks
 
 
+def zone_for(local_time, utc_now):
+    """A POSIX TZ value whose local time at `utc_now` (seconds since the
+    epoch) is `local_time` ("HH:MM:SS"), and its offset east of UTC in
+    seconds, kept within half a day either way."""
+    h, m, s = (int(v) for v in local_time.split(":"))
+    offset = (h * 3600 + m * 60 + s - int(utc_now)) % 86400
+    if offset >= 43200:
+        offset -= 86400
+    # POSIX counts the offset west of UTC: a zone ahead of it has a minus sign.
+    west = -offset
+    sign = "-" if west < 0 else ""
+    west = abs(west)
+    return "CVT%s%02d:%02d:%02d" % (sign, west // 3600, west // 60 % 60, west % 60), offset
+
+
+def clock_text(seconds):
+    """Seconds of the day, or since the epoch, as "HH:MM:SS"."""
+    seconds = int(seconds) % 86400
+    return "%02d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
+
+
 def numbers(text):
     return [int(x) for x in text.split()]
 
@@ -75,18 +98,21 @@ class Session:
     """One build (`bits` 64 or 32) in its own prefix under WORK; `name`
     heads the messages it prints."""
 
-    def __init__(self, bits, name):
+    def __init__(self, bits, name, tag=""):
+        """`tag` names the prefix, the screenshots and the report apart from
+        other sessions of the same build under WORK, so they can run at once."""
         self.bits = bits
         self.name = name
         self.build = os.path.join(SOURCE, "build-win%d" % bits)
         self.loader = WINE_LOADERS[bits]
-        self.prefix = os.path.join(WORK, "wineprefix-win%d" % bits)
-        self.shots = os.path.join(WORK, "screenshots-win%d" % bits)
+        self.prefix = os.path.join(WORK, "wineprefix-win%d%s" % (bits, tag))
+        self.shots = os.path.join(WORK, "screenshots-win%d%s" % (bits, tag))
         self.processes = []
         self.desktop = None
         self.env = None
         self.exe = None
-        self.report_path = os.path.join(WORK, "report-win%d.txt" % bits)
+        self.report_path = os.path.join(WORK, "report-win%d%s.txt" % (bits, tag))
+        self.offset = None  # the clock's zone east of UTC in seconds, when started at a set time
 
     # Which machines can run it at all.
     def runnable(self):
@@ -157,15 +183,22 @@ class Session:
     def reg(self, *args):
         return self.run("reg", *args)[0]
 
-    def start_clock(self, faketime=None):
-        """Corvanel.exe with a report file; `faketime` is libfaketime's
-        FAKETIME value (frozen "2026-01-01 10:08:37" or moving "@...")."""
+    def start_clock(self, faketime=None, at=None):
+        """Corvanel.exe with a report file. `at` ("HH:MM:SS") is the local
+        time it starts at, on the real clock: a time zone of its own puts
+        it there, and Wine takes the zone from the process's own TZ.
+        `faketime` is libfaketime's FAKETIME value (frozen "2026-01-01
+        10:08:37" or moving "@..."), whose 32-bit library hangs the 32-bit
+        Wine loader."""
         self.exe = self.require("Corvanel.exe")
         if os.path.exists(self.report_path):
             os.remove(self.report_path)
         env = dict(self.env)
         env["CORVANEL_TEST_REPORT"] = windows_path(self.report_path)
         args = [self.loader, self.exe]
+        self.offset = None
+        if at:
+            env["TZ"], self.offset = zone_for(at, time.time())
         if faketime:
             # Only the wall clock is faked: Wine's timers run on the monotonic one.
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
@@ -192,6 +225,33 @@ class Session:
                 raise RuntimeError("Corvanel.exe ended with %d before showing its window" % self.clock.returncode)
             time.sleep(0.1)
         raise RuntimeError("Corvanel.exe wrote no report in %d s" % timeout)
+
+    def local_now(self):
+        """The clock's local time now, in seconds since the epoch as its
+        zone counts them."""
+        if self.offset is None:
+            now = time.time()
+            return now + time.localtime(now).tm_gmtoff
+        return time.time() + self.offset
+
+    def wait_tick(self, timeout=60):
+        """The clock's readings once the last of them is of the second the
+        local time is in: the program has ticked this second, so what it
+        shows is that second's frame, or the one before while the paint is
+        on its way. Fails when its clock keeps to another time."""
+        report = Report(self.report_path)
+        end = time.monotonic() + timeout
+        while True:
+            readings = report.readings()
+            now = int(self.local_now()) % 86400
+            if readings and seconds_of(readings[-1]) == now:
+                return readings
+            if time.monotonic() > end:
+                raise AssertionError("the clock read %s last while the local time is %s" % (
+                    readings[-1] if readings else "nothing", clock_text(now)))
+            if self.clock.poll() is not None:
+                raise AssertionError("Corvanel.exe ended with %d" % self.clock.returncode)
+            time.sleep(0.02)
 
     def refresh_report(self):
         blocks = len(read_facts(self.report_path))

@@ -2,7 +2,7 @@
 // process under Wine, for the Wine tests. A console program: it prints what
 // it finds on stdout, one key=value a line.
 //
-//   corvanel-inspect window TITLE TIMEOUT_MS [CLASS] the top-level window's rectangles
+//   corvanel-inspect window TITLE TIMEOUT_MS [CLASS] the top-level window's rectangles, state, whether in front
 //   corvanel-inspect dialog TITLE TIMEOUT_MS         a message box: caption, children, owner
 //   corvanel-inspect gone TITLE CLASS TIMEOUT_MS     waits until no such window is left
 //   corvanel-inspect press TITLE BUTTON_ID           clicks a message box's button
@@ -103,8 +103,9 @@ int Window(const std::wstring& title, long timeoutMs, const std::wstring& classN
   std::printf("found=1\nclass=%s\ncaption=%s\n", ClassOf(window).c_str(), TextOf(window).c_str());
   PrintRect("window", outer);
   std::printf("client=%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
-  std::printf("style=%lu\nmaximized=%d\nenabled=%d\n", static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
-              IsZoomed(window) ? 1 : 0, IsWindowEnabled(window) ? 1 : 0);
+  std::printf("style=%lu\nmaximized=%d\nenabled=%d\nforeground=%d\n",
+              static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)), IsZoomed(window) ? 1 : 0,
+              IsWindowEnabled(window) ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
   return 0;
 }
 

@@ -1,35 +1,45 @@
 #!/usr/bin/env python3
 """Corvanel.exe under Wine, on its own Xvfb display with openbox.
 
-    wine_test.py --bits 64|32 window|site|geometry
+    wine_test.py --bits 64|32 [--prefix TAG] MODE [TEST ...]
 
 window    caption, style, menu captions, 320 x 320 client centred on the work
-          area, the frame equal to corvanel-frame's (still and ticking), the
-          label, the clamp on enlarging and maximising, the label's size on
-          narrower windows, closing.
+          area, the frame equal to corvanel-frame's (still and ticking across
+          the top of the hour), the label, the activations, the clamp on
+          enlarging and maximising, the label's size on narrower windows,
+          closing.
+label     the label going at the tick of the second rollover after the
+          activation, the whole frame shown again without it, and the link
+          gone from what a screen reader finds.
 site      the About box, the Visit command and the label opening the site
           through a stand-in browser, and the failure box when the prefix
           has no browser for web addresses.
 access    what a screen reader finds: the client's own accessible object, its
           name and description, the watch and the link as its children, the
-          link's default action opening the site, the link gone with the
-          label; the tooltip's text.
+          link's default action opening the site; the tooltip's text.
 geometry  the hand geometry of the Windows build against the Linux build's
           over a whole day.
 face      the larger face in Corvanel.exe decoded to exactly the bytes of
           assets/face@2x.bmp, and the face at a few device sizes the same
           bytes as the Linux build's.
-hidpi     at LogPixels 96, 120, 144, 168 and 192 (a prefix of its own): the
-          client area 320 x 320 logical and equal to corvanel-frame at the
-          device size outside the label; the outer size, the label's font
-          and its place following the DPI.
+hidpi     at LogPixels 96, 120, 144, 168 and 192: the client area 320 x 320
+          logical and equal to corvanel-frame at the device size outside the
+          label; the outer size, the label's font and its place following
+          the DPI.
 
-Each mode is a unittest case whose every check is a subtest, so the runner
-counts each failed check. The session under Wine is the harness's
-(harness/wine_session.py); each run has its own display and window
-manager and stops the prefix's wineserver at the end. Exit 0 passed, 1
-failed, 77 skipped (this machine cannot run the build), which ctest reports
-as skipped.
+The clock runs on the real one, in a time zone of its own that sets the
+local time it starts at (Wine reads the zone from TZ), so both builds run
+every mode: no fake clock, whose 32-bit library hangs the 32-bit Wine
+loader. A screenshot is taken just after a tick and equals the frame of
+one of the seconds it may show (see WineCase.shown_frame).
+
+Each mode is one session (harness/wine_session.py): its own display and
+window manager, and a prefix of its own under the test directory, named by
+--prefix (the mode by default; the hidpi mode changes its prefix's
+density). Its cases are unittest cases whose every check is a subtest, so
+the runner counts each failed check; TEST names test methods (or
+Case.method) to run alone. Exit 0 passed, 1 failed, 77 skipped (this
+machine cannot run the build), which ctest reports as skipped.
 """
 
 import argparse
@@ -40,8 +50,9 @@ import sys
 import time
 import unittest
 
-from desktop_harness import crop_picture, differences, frame_picture, keep_mismatch, read_picture, same_picture
-from wine_session import SOURCE, WORK, Session, numbers, set_log_pixels, unescape, windows_path
+from desktop_harness import Report, crop_picture, differences, frame_picture, keep_mismatch, read_picture, same_picture
+from desktop_harness import seconds_of, write_picture
+from wine_session import SOURCE, WORK, Session, clock_text, numbers, set_log_pixels, unescape, windows_path
 
 FRAME_TOOL = os.environ.get("CORVANEL_FRAME_TOOL", os.path.join(SOURCE, "build", "corvanel-frame"))
 GEOMETRY_DUMP = os.environ.get("CORVANEL_GEOMETRY_DUMP", "")
@@ -61,16 +72,13 @@ IDOK = 1
 WM_CLOSE = 0x0010
 SW_MAXIMIZE, SW_RESTORE = 3, 9
 SKIP = 77
+ROLE_SYSTEM_CLIENT, ROLE_SYSTEM_LINK, ROLE_SYSTEM_GRAPHIC = 0x0A, 0x1E, 0x28
 
 
 def white_pixels(image, rect):
     w, _, data = image
     l, t, r, b = rect
     return sum(1 for y in range(t, b) for x in range(l, r) if data[(y * w + x) * 3:(y * w + x) * 3 + 3] == b"\xff\xff\xff")
-
-
-def reference(time_text, size, name):
-    return frame_picture(FRAME_TOOL, time_text, size, os.path.join(WORK, "%s-expected.bmp" % name))
 
 
 def label_mask(report):
@@ -83,30 +91,53 @@ def label_rect(report):
     return l, t, r - l, b - t
 
 
+def shown_seconds(readings, end):
+    """The seconds of the day a screenshot may show that was taken once the
+    clock's last reading was of the current second and ended at `end`
+    (seconds of the day): that reading's, the one's before it (the last
+    reading's paint may still be on its way), and every second after it up
+    to the end."""
+    last = seconds_of(readings[-1])
+    out = [last] + [seconds_of(r) for r in readings[-2:-1] if seconds_of(r) != last]
+    return out + [(last + i) % 86400 for i in range(1, (end - last) % 86400 + 1)]
+
+
+def minute_names(seconds):
+    """The ways Wine's locale writes the minute of `seconds` (of the day):
+    24-hour and 12-hour."""
+    h, m = seconds // 3600 % 24, seconds // 60 % 60
+    return {"%02d:%02d" % (h, m), "%d:%02d %s" % (h % 12 or 12, m, "AM" if h < 12 else "PM")}
+
+
+def wait_until(probe, timeout, done=bool):
+    """`probe()` once `done` holds for its value, polled for up to `timeout`
+    seconds; its last value otherwise."""
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if done(value) or time.monotonic() > end:
+            return value
+        time.sleep(0.1)
+
+
 class WineCase(unittest.TestCase):
-    """One build's session under Wine; each check is a subtest of its own."""
+    """A case on the mode's session under Wine; each check is a subtest of its own."""
 
     bits = None  # from the command line
+    tag = ""  # the prefix's name, from the command line
     display_needed = True
-    prefix_suffix = ""  # a prefix of the case's own, where it changes the prefix's settings
+    session = None  # the mode's one session, started by its first case and stopped by main()
+    frames = {}  # corvanel-frame's pictures by time and size, made once
 
     @classmethod
     def setUpClass(cls):
-        cls.s = Session(cls.bits, "wine_test")
-        cls.s.prefix += cls.prefix_suffix
-        try:
-            cls.s.require("Corvanel.exe")
-            cls.s.start(cls.display_needed)
-        except BaseException:
-            cls.s.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.stop()
-
-    def setUp(self):
-        self.s.wineserver("-k")
+        if WineCase.session is None:
+            WineCase.session = Session(cls.bits, "wine_test", cls.tag)
+            WineCase.session.require("Corvanel.exe")
+            WineCase.session.start(cls.display_needed)
+        cls.s = WineCase.session
+        # Each case starts with no program of another case's on the prefix.
+        cls.s.wineserver("-k")
 
     def check(self, ok, what, detail=""):
         print(("ok   " if ok else "FAIL ") + what + ("" if ok or not detail else ": " + detail), flush=True)
@@ -123,14 +154,39 @@ class WineCase(unittest.TestCase):
             return None
         return subprocess.run([path], check=True, capture_output=True, text=True).stdout
 
-    def check_frame(self, report, time_text, name):
-        """The client area on screen against corvanel-frame for `time_text`."""
-        actual = self.s.client_pixels(report, name)
+    def frame(self, second, size):
+        """corvanel-frame's picture of `second` (of the day) at `size` (w, h)."""
+        key = (second, size)
+        if key not in self.frames:
+            out = os.path.join(self.s.shots, "frame-%s-%dx%d.bmp" % ((clock_text(second).replace(":", ""),) + size))
+            self.frames[key] = read_picture(frame_picture(FRAME_TOOL, clock_text(second), size, out))
+        return self.frames[key]
+
+    def shown_frame(self, report, name):
+        """A screenshot of the client area taken just after a tick, kept as
+        `name`: (the second of the frame it equals, or None; the picture; the
+        frame of the last tick; the masks, the label's rectangle where it
+        is shown)."""
+        s = self.s
+        readings = s.wait_tick()
+        screen = s.desktop.pixels("root")
+        seconds = shown_seconds(readings, int(s.local_now()) % 86400)
+        write_picture(os.path.join(s.shots, name + ".png"), screen)
+        actual = crop_picture(screen, tuple(numbers(report["client"])))
         _, _, w, h = numbers(report["client"])
-        expected = read_picture(reference(time_text, (w, h), name))
         masks = [label_rect(report)] if report.get("label_visible") == "1" else []
-        self.check_same(actual, expected, masks, name, "%s: the client area equals corvanel-frame --time %s --size "
-                        "%dx%d%s" % (name, time_text, w, h, " outside the label" if masks else ""))
+        match = next((t for t in seconds if same_picture(actual, self.frame(t, (w, h)), masks)), None)
+        return match, actual, self.frame(seconds[0], (w, h)), masks
+
+    def check_frame(self, report, name):
+        """The client area on screen against corvanel-frame for the second it shows."""
+        match, actual, expected, masks = self.shown_frame(report, name)
+        _, _, w, h = numbers(report["client"])
+        self.check_same(actual, expected if match is None else self.frame(match, (w, h)), masks, name,
+                        "%s: the client area equals corvanel-frame's frame of the second on show at %dx%d%s" % (
+                            name, w, h, " outside the label" if masks else ""))
+        if match is not None:
+            print("     %s shows %s" % (name, clock_text(match)))
         return actual
 
     def check_same(self, actual, expected, masks, name, what):
@@ -139,113 +195,176 @@ class WineCase(unittest.TestCase):
         count, first = differences(actual, expected, masks)
         detail = ""
         if count:
-            actual_path, diff_path = keep_mismatch(WORK, name, actual, expected, masks)
+            actual_path, diff_path = keep_mismatch(self.s.shots, name, actual, expected, masks)
             detail = "%d pixels differ%s; see %s and %s" % (
                 count, ", first at %d,%d" % first if first else " (size %dx%d, expected %dx%d)" % (
                     actual[:2] + expected[:2]), actual_path, diff_path)
         return self.check(count == 0, what, detail)
 
+    def read_accessible(self):
+        """The client's accessible object as the probe reads it: (self,
+        children), each part a dict of role, name, description, value, action, state."""
+        code, found = self.s.inspect("accessible", "Corvanel", "8000")
+        if code != 0 or found.get("reached") != "1":
+            return None, []
+        keys = ("role", "name", "description", "value", "action", "state")
+
+        def part(line):
+            fields = dict(zip(keys, line.split("|", 5)))
+            fields["role"] = int(fields["role"])
+            for key in ("name", "description", "value", "action"):
+                fields[key] = unescape(fields[key])
+            return fields
+        children = found.get("child", [])
+        children = [children] if isinstance(children, str) else children
+        self.check(int(found.get("children", "-1")) == len(children), "the child count names every child", str(found))
+        return part(found["self"]), [part(c) for c in children]
+
+    def wait_window(self, done, timeout=30):
+        """The window's rectangles from outside, once `done` holds for them."""
+        return wait_until(lambda: self.s.inspect("window", "Corvanel", "5000")[1], timeout, done)
+
 
 # --- window -------------------------------------------------------------------------
 
 class WindowTest(WineCase):
-    def test_still_window(self):
-        s = self.s
-        frozen = "2026-01-01 10:08:37"
-        report = s.start_clock(frozen)
-        time.sleep(1.5)  # a tick or two after the first frame
+    """One program, started at 10:08:37 and left running for every method.
+    They run in the order they are written (main builds the suite so): the
+    start-up facts first, then the frame while the label still shows, the
+    activations, the menu, the sizes, and the closing last."""
 
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.report = cls.s.start_clock(at="10:08:37")
+
+    def test_caption_and_frame_style(self):
+        report = self.report
         self.check(report.get("caption") == "Corvanel", "caption is Corvanel", report.get("caption", ""))
         style = int(report["style"])
         for bit, name in ((WS_CAPTION, "caption"), (WS_SYSMENU, "system menu"), (WS_THICKFRAME, "sizeable border"),
                           (WS_MINIMIZEBOX, "minimise box"), (WS_MAXIMIZEBOX, "maximise box")):
             self.check(style & bit == bit, "window has a " + name)
-        cx, cy, cw, ch = numbers(report["client"])
-        wx, wy, ww, wh = numbers(report["window"])
+
+    def test_start_size(self):
+        report = self.report
+        _, _, cw, ch = numbers(report["client"])
+        _, _, ww, wh = numbers(report["window"])
         self.check((cw, ch) == (320, 320), "client area is 320 x 320", "%d x %d" % (cw, ch))
         self.check((ww, wh) == tuple(numbers(report["max_outer"])), "outer size is AdjustWindowRectEx's for 320 x 320",
                    "%d x %d, max %s" % (ww, wh, report["max_outer"]))
         self.check((ww, wh) == (328, 366), "outer size is 328 x 366 with Wine's classic metrics", "%d x %d" % (ww, wh))
+
+    def test_centred_on_the_work_area(self):
+        report = self.report
+        wx, wy, ww, wh = numbers(report["window"])
         ax, ay, aw, ah = numbers(report["work_area"])
         self.check((wx, wy) == (ax + (aw - ww) // 2, ay + (ah - wh) // 2), "window is centred on the work area",
                    "at %d,%d in %s" % (wx, wy, report["work_area"]))
 
-        code, outside = s.inspect("window", "Corvanel", "5000", "CorvanelWatch")
-        self.check(code == 0 and outside.get("window") == report["window"] and outside.get("client") == report["client"],
+    def test_seen_from_another_process(self):
+        code, outside = self.s.inspect("window", "Corvanel", "5000", "CorvanelWatch")
+        self.check(code == 0 and outside.get("window") == self.report["window"]
+                   and outside.get("client") == self.report["client"],
                    "another process sees the same window and client rectangles", str(outside))
 
+    def test_menu_bar(self):
+        report = self.report
         self.check(report.get("menu_items") == "1" and report.get("menu.0") == "&About", "menu bar holds &About alone",
                    "%s: %s" % (report.get("menu_items"), report.get("menu.0")))
         self.check(report.get("menu.0.items") == "2", "&About holds two commands", report.get("menu.0.items", ""))
-        self.check(report.get("menu.0.0") == "&Visit " + SITE_NAME, "first command is &Visit " + SITE_NAME, report.get("menu.0.0", ""))
-        self.check(report.get("menu.0.1") == "About &Corvanel", "second command is About &Corvanel", report.get("menu.0.1", ""))
+        self.check(report.get("menu.0.0") == "&Visit " + SITE_NAME, "first command is &Visit " + SITE_NAME,
+                   report.get("menu.0.0", ""))
+        self.check(report.get("menu.0.1") == "About &Corvanel", "second command is About &Corvanel",
+                   report.get("menu.0.1", ""))
 
-        self.check(report.get("label_visible") == "1" and report.get("label_text") == SITE_LABEL, "the label shows " + SITE_LABEL)
-        self.check(report.get("label_points") == "11", "the label is 11 points at the start-up width of 328", report.get("label_points", ""))
+    def test_label_text_font_and_place(self):
+        report = self.report
+        self.check(report.get("label_visible") == "1" and report.get("label_text") == SITE_LABEL,
+                   "the label shows " + SITE_LABEL)
+        self.check(report.get("label_points") == "11", "the label is 11 points at the start-up width of 328",
+                   report.get("label_points", ""))
         self.check(report.get("label_font") == "Arial -15 700 1", "the label's font is Arial bold underlined, 15 px",
                    report.get("label_font", ""))
-        l, t, r, b = label_mask(report)
+        l, t, _, _ = label_mask(report)
         self.check((l, t) == (8, 296), "the label sits at 8, 296", "%d, %d" % (l, t))
 
-        image = self.check_frame(report, "10:08:37", "still-320x320")
-        self.check(white_pixels(image, (l, t, r, b)) > 150, "the label's text is painted white over the face")
+    def test_start_frame(self):
+        # Well inside the label's first minute: it still shows.
+        report = self.s.refresh_report()
+        image = self.check_frame(report, "still-320x320")
+        self.check(report.get("label_visible") == "1" and white_pixels(image, label_mask(report)) > 150,
+                   "the label's text is painted white over the face")
 
-        # Another program takes the focus and gives it back: one more activation.
-        before = int(s.refresh_report().get("activations", "0"))
+    def test_activation(self):
+        """Another program takes the focus and gives it back: one more activation."""
+        s = self.s
+        report = s.refresh_report()
+        before = int(report.get("activations", "0"))
         self.check(before >= 1 and report.get("timer") == "1", "the first activation has started the tick",
                    "%d activations, timer %s" % (before, report.get("timer")))
         other = subprocess.Popen([s.loader, s.require("win32-baseline.exe")], env=s.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         s.processes.append(other)
-        s.inspect("window", "Win32 baseline", "10000")
-        time.sleep(1)
+        s.inspect("window", "Win32 baseline", "30000")
         s.xdo("search", "--sync", "--name", "^Win32 baseline$", "windowactivate", "--sync")
-        time.sleep(1)
+        away = wait_until(lambda: s.inspect("window", "Win32 baseline", "5000")[1].get("foreground") == "1", 30)
         s.xdo("windowactivate", "--sync", s.xid)
-        time.sleep(1)
-        after = s.refresh_report()
-        self.check(int(after.get("activations", "0")) == before + 1 and after.get("timer") == "1",
+        back = wait_until(lambda: s.inspect("window", "Corvanel", "5000")[1].get("foreground") == "1", 30)
+        after = wait_until(s.refresh_report, 30, lambda r: int(r.get("activations", "0")) > before)
+        self.check(away and back and int(after.get("activations", "0")) == before + 1 and after.get("timer") == "1",
                    "switching to another program and back activates the window once more",
-                   "%d activations, then %s" % (before, after.get("activations")))
+                   "%d activations, then %s; the other program %s the foreground, then the window %s" % (
+                       before, after.get("activations"), "took" if away else "never took",
+                       "took it back" if back else "never took it back"))
         s.inspect("post", "Win32 baseline", str(WM_CLOSE))
-        other.wait(timeout=20)
+        other.wait(timeout=30)
 
-        # The menu, opened from the keyboard by its mnemonic: look at the shot.
+    def test_menu_opens_from_the_keyboard(self):
+        """The menu, opened by its mnemonic: the screenshot is kept for a look."""
+        s = self.s
         s.keys("alt+a")
-        code, popup = s.inspect("window", "*", "3000", "#32768")
+        code, popup = s.inspect("window", "*", "20000", "#32768")
         self.check(code == 0, "Alt+A opens the &About menu")
         s.screenshot("menu-open")
         print("     menu screenshot: " + os.path.join(s.shots, "menu-open.png"))
         s.keys("Escape", "Escape")
-        s.inspect("gone", "*", "#32768", "3000")
+        s.inspect("gone", "*", "#32768", "20000")
 
-        # Enlarging: through the window manager and by maximising, both stop at
-        # the start-up size.
+    def test_enlarging_stops_at_the_start_size(self):
+        """Through the window manager and by maximising, both stop at the
+        start-up size; each from a smaller window, so the answer is the
+        window's own."""
+        s = self.s
+        smaller = [300, 330]
+        s.inspect("size", "Corvanel", *map(str, smaller))
         s.xdo("windowsize", s.xid, "700", "650")
-        time.sleep(1)
-        code, big = s.inspect("window", "Corvanel", "5000")
+        big = self.wait_window(lambda w: numbers(w["window"])[2:] != smaller)
         self.check(numbers(big["window"])[2:] == [328, 366] and numbers(big["client"])[2:] == [320, 320],
-                   "dragging larger stops at 328 x 366 (client 320 x 320)", "window %s, client %s" % (big["window"], big["client"]))
+                   "dragging larger stops at 328 x 366 (client 320 x 320)",
+                   "window %s, client %s" % (big["window"], big["client"]))
+        s.inspect("size", "Corvanel", *map(str, smaller))
         s.inspect("size", "Corvanel", "900", "900")
-        time.sleep(0.5)
         code, big = s.inspect("window", "Corvanel", "5000")
         self.check(numbers(big["window"])[2:] == [328, 366], "SetWindowPos larger stops at 328 x 366", big["window"])
+        s.inspect("size", "Corvanel", *map(str, smaller))
         s.inspect("show", "Corvanel", str(SW_MAXIMIZE))
-        time.sleep(1)
-        code, maxed = s.inspect("window", "Corvanel", "5000")
+        maxed = self.wait_window(lambda w: w.get("maximized") == "1")
         self.check(maxed.get("maximized") == "1" and numbers(maxed["window"])[2:] == [328, 366]
                    and numbers(maxed["client"])[2:] == [320, 320],
                    "maximised, the window stays 328 x 366", "maximized %s, window %s, client %s" % (
                        maxed.get("maximized"), maxed.get("window"), maxed.get("client")))
         s.screenshot("maximised")
         s.inspect("show", "Corvanel", str(SW_RESTORE))
-        time.sleep(1)
+        self.wait_window(lambda w: w.get("maximized") == "0")
+        s.inspect("size", "Corvanel", "328", "366")
 
-        # Narrower windows: the label's size follows the outer width, the label
-        # keeps to the bottom-left, and the frame is corvanel-frame's at the new size.
+    def test_narrower_windows(self):
+        """The label's size follows the outer width, the label keeps to the
+        bottom-left, and the frame is corvanel-frame's at the new size."""
+        s = self.s
         for outer_w, outer_h, points in ((300, 330, 10), (256, 300, 9), (255, 290, 8)):
             s.inspect("size", "Corvanel", str(outer_w), str(outer_h))
-            time.sleep(1.5)
             rep = s.refresh_report()
             got_w = numbers(rep["window"])[2]
             _, _, cw, ch = numbers(rep["client"])
@@ -253,63 +372,101 @@ class WindowTest(WineCase):
                        "outer width %d gives a %d-point label" % (outer_w, points),
                        "width %d, %s points" % (got_w, rep.get("label_points")))
             lt = numbers(rep["label_rect"])
-            self.check(lt[0] == 8 and lt[1] == ch - 24, "the label keeps 8 px from the left and its top 24 px above the bottom",
+            self.check(lt[0] == 8 and lt[1] == ch - 24,
+                       "the label keeps 8 px from the left and its top 24 px above the bottom",
                        "%s in a %dx%d client" % (rep["label_rect"], cw, ch))
-            self.check_frame(rep, "10:08:37", "still-%dx%d" % (cw, ch))
+            self.check_frame(rep, "still-%dx%d" % (cw, ch))
 
-        code = s.close_clock()
+    def test_closing(self):
+        code = self.s.close_clock()
         self.check(code == 0, "closing the window ends the program with exit code 0", "exit %s" % code)
 
+
+class RunningClockTest(WineCase):
     def test_running_clock(self):
         """Every second's damaged rectangles leave the screen equal to the
         whole frame of the second shown, across the top of the hour where
-        every hand moves."""
+        every hand moves: a screenshot after each tick from 10:59:5x to
+        11:00:03."""
         s = self.s
-        report = s.start_clock("@2026-01-01 10:59:54")
-        seen, frames = set(), {}
-        for attempt in range(8):
-            time.sleep(1.3)
-            _, _, w, h = numbers(report["client"])
-            actual = s.client_pixels(report, "ticking-%d" % attempt)
-            masks = [label_rect(report)]
-            match = None
-            for second in range(54, 60 + 120):
-                t = "10:59:%02d" % second if second < 60 else "11:%02d:%02d" % ((second - 60) // 60, second % 60)
-                if t not in frames:
-                    frames[t] = read_picture(reference(t, (w, h), "ticking-" + t.replace(":", "")))
-                if same_picture(actual, frames[t], masks):
-                    match = t
-                    break
-            if match:
-                seen.add(match)
-            else:
-                print("     no frame between 10:59:54 and 11:01:59 matches screenshot ticking-%d" % attempt)
-        self.check(len(seen) >= 5 and any(t.startswith("11:") for t in seen),
+        hour = 11 * 3600
+        for attempt in range(3):
+            report = s.start_clock(at="10:59:50")
+            first = seconds_of(Report(s.report_path).readings()[0])
+            if first <= hour - 4:
+                break
+            # Too slow a start to see a few seconds before the hour: again.
+            print("     the window came up at %s: starting again" % clock_text(first))
+            s.close_clock()
+            s.wineserver("-k")
+        shots, missed, last = [], [], None
+        while True:
+            now = int(s.local_now()) % 86400
+            if now > hour + 3:
+                break
+            if now == last:
+                time.sleep(0.05)
+                continue
+            last = now
+            name = "ticking-%d" % len(shots)
+            match, actual, expected, masks = self.shown_frame(report, name)
+            shots.append(match)
+            if match is None:
+                missed.append(name)
+                if len(missed) == 1:
+                    keep_mismatch(s.shots, name, actual, expected, masks)
+        seen = sorted({t for t in shots if t is not None})
+        self.check(not missed and len(seen) >= 5 and seen[0] < hour <= seen[-1],
                    "a running clock shows whole frames, second after second, over the top of the hour",
-                   "matched %s" % sorted(seen))
+                   "matched %s; %s match no frame of the seconds they may show (first kept in %s)" % (
+                       [clock_text(t) for t in seen], missed or "none", s.shots))
+        print("     the shots show %s" % " ".join(clock_text(t) for t in seen))
         s.close_clock()
 
+
+# --- label ---------------------------------------------------------------------------
+
+class LabelTest(WineCase):
     def test_label_goes(self):
-        """Ten times faster, the seconds roll over twice in a few real seconds:
-        the label goes, and the face shows again where it was. No hand reaches
-        that strip, so any frame's pixels there are the face's."""
+        """The label shows for the rest of the activation's minute and the
+        whole next one: it goes at the first tick of the minute after, on the
+        real clock. The frame shows whole again, and the link leaves what a
+        screen reader finds."""
         s = self.s
-        s.start_clock("@2026-01-01 10:08:50 x10")
-        hidden = None
-        for _ in range(40):
-            time.sleep(1)
-            rep = s.refresh_report()
-            if rep.get("label_visible") == "0":
-                hidden = rep
+        s.start_clock(at="10:08:54")
+        log = Report(s.report_path)
+
+        def due():
+            """When the label should go: the minute after the one after the last activation."""
+            return (seconds_of(log.activations()[-1]) // 60 + 2) * 60
+        # Waits for the clock, however slow the machine: until the label goes,
+        # or half a minute of the clock past its time.
+        while not any(line.startswith("label visible=0") for line in log.lines()):
+            if int(s.local_now()) % 86400 > due() + 30:
                 break
-        if self.check(hidden is not None, "the label goes at the second rollover of the seconds after the activation"):
-            time.sleep(1.5)
-            _, _, w, h = numbers(hidden["client"])
-            strip = label_rect(hidden)
-            actual = crop_picture(s.client_pixels(hidden, "label-gone"), strip)
-            expected = crop_picture(read_picture(reference("10:08:50", (w, h), "label-gone")), strip)
-            self.check_same(actual, expected, [], "label-gone", "where the label was, the screen shows the face again")
-        s.close_clock()
+            time.sleep(0.2)
+        lines = log.lines()
+        hidden = [i for i, line in enumerate(lines) if line.startswith("label visible=0")]
+        if not self.check(bool(hidden), "the label goes", "still shown at %s" % clock_text(s.local_now())):
+            return
+        readings = [line.split()[1] for line in lines[:hidden[0]] if line.startswith("now ")]
+        last_activation = [lines[i + 1].split()[1] for i in range(hidden[0]) if lines[i] == "activate"][-1]
+        due = (seconds_of(last_activation) // 60 + 2) * 60
+        self.check(seconds_of(readings[-1]) // 60 == due // 60 and seconds_of(readings[-2]) < due,
+                   "it goes at the first tick of the minute after the activation's next one",
+                   "activated at %s, gone at the tick of %s after %s" % (last_activation, readings[-1], readings[-2]))
+        print("     activated at %s, gone at the tick of %s" % (last_activation, readings[-1]))
+
+        report = s.refresh_report()
+        self.check(report.get("label_visible") == "0", "the window reports the label gone")
+        self.check_frame(report, "label-gone")
+
+        _, children = self.read_accessible()
+        self.check([c["role"] for c in children] == [ROLE_SYSTEM_GRAPHIC],
+                   "once the label has gone, the watch is the only child", repr(children))
+        code, done = s.inspect("follow", "Corvanel", "2")
+        self.check(code != 0, "and the link's action is no more", repr(done))
+        self.check(s.close_clock() == 0, "closing the window ends the program with exit code 0")
 
 
 # --- site -------------------------------------------------------------------------------
@@ -380,7 +537,7 @@ def click_label(s, report):
 class SiteTest(WineCase):
     def test_site(self):
         s = self.s
-        record = os.path.join(WORK, "opened-win%d.txt" % s.bits)
+        record = os.path.join(WORK, "opened-win%d%s.txt" % (s.bits, self.tag))
         if os.path.exists(record):
             os.remove(record)
         register_browser(s, record)
@@ -394,13 +551,11 @@ class SiteTest(WineCase):
         check_box(self, box, "the About box", "Information", ABOUT_TEXT, icon=True)
         if box:
             # The clock runs behind a modal box: its nested loop delivers ticks.
-            first = s.screenshot("about-box-1")
-            time.sleep(2.2)
-            second = s.screenshot("about-box-2")
             x, y, w, h = numbers(report["client"])
             sub = (x + 130, y + 220, 60, 60)  # the seconds sub-dial
-            self.check(crop_picture(first, sub) != crop_picture(second, sub),
-                       "the second hand moves while the About box is open")
+            first = crop_picture(s.screenshot("about-box-1"), sub)
+            moved = wait_until(lambda: crop_picture(s.screenshot("about-box-2"), sub) != first, 20)
+            self.check(moved, "the second hand moves while the About box is open")
             close_box(self, s, "Information")
 
         # Visit, from the menu; then the label.
@@ -414,11 +569,11 @@ class SiteTest(WineCase):
         x, y, _, _ = numbers(report["client"])
         l, t, r, b = label_mask(report)
         s.xdo("mousemove", str(x + (l + r) // 2), str(y + (t + b) // 2))
-        time.sleep(0.5)
-        self.check(s.refresh_report().get("cursor_hand") == "1", "the cursor is the hand over the label")
+        self.check(wait_until(lambda: s.refresh_report().get("cursor_hand") == "1", 20),
+                   "the cursor is the hand over the label")
         s.xdo("mousemove", str(x + 250), str(y + 60))
-        time.sleep(0.5)
-        self.check(s.refresh_report().get("cursor_hand") == "0", "the cursor is the arrow over the face")
+        self.check(wait_until(lambda: s.refresh_report().get("cursor_hand") == "0", 20),
+                   "the cursor is the arrow over the face")
 
         # A click on the face beside the label opens nothing.
         s.xdo("click", "1")
@@ -448,38 +603,18 @@ class SiteTest(WineCase):
 
 # --- access ----------------------------------------------------------------------------
 
-ROLE_SYSTEM_CLIENT, ROLE_SYSTEM_LINK, ROLE_SYSTEM_GRAPHIC = 0x0A, 0x1E, 0x28
-
-
 class AccessTest(WineCase):
-    def read_accessible(self):
-        """The client's accessible object as the probe reads it: (self,
-        children), each part a dict of role, name, description, value, action, state."""
-        code, found = self.s.inspect("accessible", "Corvanel", "8000")
-        if code != 0 or found.get("reached") != "1":
-            return None, []
-        keys = ("role", "name", "description", "value", "action", "state")
-
-        def part(line):
-            fields = dict(zip(keys, line.split("|", 5)))
-            fields["role"] = int(fields["role"])
-            for key in ("name", "description", "value", "action"):
-                fields[key] = unescape(fields[key])
-            return fields
-        children = found.get("child", [])
-        children = [children] if isinstance(children, str) else children
-        self.check(int(found.get("children", "-1")) == len(children), "the child count names every child", str(found))
-        return part(found["self"]), [part(c) for c in children]
-
     def test_access(self):
         s = self.s
-        record = os.path.join(WORK, "opened-access-win%d.txt" % s.bits)
+        record = os.path.join(WORK, "opened-access-win%d%s.txt" % (s.bits, self.tag))
         if os.path.exists(record):
             os.remove(record)
         register_browser(s, record)
-        report = s.start_clock("@2026-01-01 10:08:20")
+        report = s.start_clock(at="10:08:20")
+        started = seconds_of(Report(s.report_path).readings()[0])
 
         me, children = self.read_accessible()
+        read = int(s.local_now())
         if not self.check(me is not None, "AccessibleObjectFromWindow with OBJID_CLIENT reaches the window's object"):
             return
         self.check(me["role"] == ROLE_SYSTEM_CLIENT and me["name"] == "Corvanel", "the client is named Corvanel",
@@ -490,22 +625,31 @@ class AccessTest(WineCase):
         if len(children) != 2:
             return
         watch, link = children
-        self.check(watch["name"] in ("10:08", "10:08 AM") and me["description"].endswith(" " + watch["name"])
-                   and "2026" in me["description"],
+        # A minute the clock has lived through: from its start to the reading.
+        minutes = set().union(*(minute_names(t % 86400) for t in range(started, started + (read - started) % 86400 + 1,
+                                                                        60))) | minute_names(read % 86400)
+        year = time.strftime("%Y", time.gmtime(read))
+        self.check(watch["name"] in minutes and me["description"].endswith(" " + watch["name"])
+                   and year in me["description"],
                    "the watch is named with the time to the minute, the client described with the date and it",
-                   "watch %r, description %r" % (watch["name"], me["description"]))
+                   "watch %r (the clock's minutes %s), description %r, year %s" % (
+                       watch["name"], sorted(minutes), me["description"], year))
         self.check(link["name"] == SITE_LABEL and link["value"] == SITE_ADDRESS and link["action"] == "Jump",
                    "the link is named %s, leads to %s, and jumps" % (SITE_LABEL, SITE_ADDRESS), repr(link))
 
-        # The tooltip over the watch: the date and the time to the second.
+        # The tooltip over the watch: the date and the time to the second, of
+        # a second between the hover and the reading of the text.
         x, y, w, h = numbers(report["client"])
+        hovered = int(s.local_now())
         s.xdo("mousemove", str(x + w // 2), str(y + h // 3))
         time.sleep(0.3)
         s.xdo("mousemove", str(x + w // 2 + 3), str(y + h // 3 + 3))
-        code, tip = s.inspect("tooltip", "Corvanel", "8000")
+        code, tip = s.inspect("tooltip", "Corvanel", "20000")
+        shown = int(s.local_now())
         date = me["description"][:-len(watch["name"])]
-        self.check(code == 0 and tip.get("text", "").startswith(date + "10:08:"),
-                   "the tooltip shows the date and the time to the second", repr(tip))
+        starts = {date + name.split()[0] + ":" for t in range(hovered, shown + 1) for name in minute_names(t % 86400)}
+        self.check(code == 0 and any(tip.get("text", "").startswith(start) for start in starts),
+                   "the tooltip shows the date and the time to the second", "%r, expected one of %r" % (tip, starts))
         s.xdo("mousemove", "0", "0")
 
         # The link's default action: as a click, through Label1Click.
@@ -530,23 +674,6 @@ class AccessTest(WineCase):
         if box:
             close_box(self, s, "Corvanel")
         self.check(s.close_clock() == 0, "closing the window ends the program with exit code 0")
-
-        # Ten times faster the label goes within seconds, and the link with it.
-        s.wineserver("-k")
-        s.start_clock("@2026-01-01 10:08:50 x10")
-        hidden = None
-        for _ in range(40):
-            time.sleep(1)
-            if s.refresh_report().get("label_visible") == "0":
-                hidden = True
-                break
-        if self.check(hidden is not None, "the label goes at the second rollover"):
-            _, children = self.read_accessible()
-            self.check([c["role"] for c in children] == [ROLE_SYSTEM_GRAPHIC],
-                       "once the label has gone, the watch is the only child", repr(children))
-            code, done = s.inspect("follow", "Corvanel", "2")
-            self.check(code != 0, "and the link's action is no more", repr(done))
-        s.close_clock()
 
 
 # --- geometry -------------------------------------------------------------------------
@@ -603,72 +730,88 @@ class FaceTest(WineCase):
 # --- hidpi ------------------------------------------------------------------------
 
 class HiDpiTest(WineCase):
-    prefix_suffix = "-hidpi"
-
     def test_every_density(self):
         s = self.s
-        frozen = "2026-01-01 10:08:37"
         outer_sizes = {}
-        for dpi in (96, 120, 144, 168, 192):
-            set_log_pixels(s, dpi)
-            report = s.start_clock(frozen)
-            time.sleep(1.5)
-            side = (320 * dpi + 48) // 96
-            name = "dpi-%d" % dpi
-            self.check(report.get("dpi") == str(dpi), "%s: the window reads %d DPI" % (name, dpi), report.get("dpi", ""))
-            _, _, cw, ch = numbers(report["client"])
-            self.check((cw, ch) == (side, side), "%s: the client area is 320 x 320 logical, %d x %d" % (name, side, side),
-                       "%d x %d" % (cw, ch))
-            ww, wh = numbers(report["window"])[2:]
-            self.check((ww, wh) == tuple(numbers(report["max_outer"])),
-                       "%s: the outer size is AdjustWindowRectExForDpi's for the client at %d DPI" % (name, dpi),
-                       "%d x %d, max %s" % (ww, wh, report["max_outer"]))
-            outer_sizes[dpi] = (ww - cw, wh - ch)
-            # The font rule reads the outer width at 96 DPI: 328 at every density.
-            self.check(report.get("label_points") == "11",
-                       "%s: the label is 11 points, from the outer width at 96 DPI" % name,
-                       "%s points, outer width %d" % (report.get("label_points"), ww))
-            want_height = -((11 * dpi + 36) // 72)
-            font = report.get("label_font", "").split()
-            self.check(font[-3:] == [str(want_height), "700", "1"],
-                       "%s: the label's font is bold underlined, %d px high" % (name, -want_height),
-                       report.get("label_font", ""))
-            l, t, _, _ = label_mask(report)
-            place = ((8 * dpi + 48) // 96, side - (24 * dpi + 48) // 96)
-            self.check((l, t) == place, "%s: the label sits at %d, %d" % (name, place[0], place[1]), "%d, %d" % (l, t))
-            self.check_frame(report, "10:08:37", name)
-            s.close_clock()
-        set_log_pixels(s, 96)
+        try:
+            for dpi in (96, 120, 144, 168, 192):
+                set_log_pixels(s, dpi)
+                report = s.start_clock(at="10:08:37")
+                side = (320 * dpi + 48) // 96
+                name = "dpi-%d" % dpi
+                self.check(report.get("dpi") == str(dpi), "%s: the window reads %d DPI" % (name, dpi),
+                           report.get("dpi", ""))
+                _, _, cw, ch = numbers(report["client"])
+                self.check((cw, ch) == (side, side),
+                           "%s: the client area is 320 x 320 logical, %d x %d" % (name, side, side), "%d x %d" % (cw, ch))
+                ww, wh = numbers(report["window"])[2:]
+                self.check((ww, wh) == tuple(numbers(report["max_outer"])),
+                           "%s: the outer size is AdjustWindowRectExForDpi's for the client at %d DPI" % (name, dpi),
+                           "%d x %d, max %s" % (ww, wh, report["max_outer"]))
+                outer_sizes[dpi] = (ww - cw, wh - ch)
+                # The font rule reads the outer width at 96 DPI: 328 at every density.
+                self.check(report.get("label_points") == "11",
+                           "%s: the label is 11 points, from the outer width at 96 DPI" % name,
+                           "%s points, outer width %d" % (report.get("label_points"), ww))
+                want_height = -((11 * dpi + 36) // 72)
+                font = report.get("label_font", "").split()
+                self.check(font[-3:] == [str(want_height), "700", "1"],
+                           "%s: the label's font is bold underlined, %d px high" % (name, -want_height),
+                           report.get("label_font", ""))
+                l, t, _, _ = label_mask(report)
+                place = ((8 * dpi + 48) // 96, side - (24 * dpi + 48) // 96)
+                self.check((l, t) == place, "%s: the label sits at %d, %d" % (name, place[0], place[1]),
+                           "%d, %d" % (l, t))
+                self.check_frame(report, name)
+                s.close_clock()
+        finally:
+            set_log_pixels(s, 96)
         borders = [outer_sizes[d] for d in sorted(outer_sizes)]
         self.check(all(a[0] <= b[0] and a[1] < b[1] for a, b in zip(borders, borders[1:])),
                    "the frame, caption and menu bar grow with the DPI", repr(outer_sizes))
 
 
-CASES = {"window": WindowTest, "site": SiteTest, "access": AccessTest, "geometry": GeometryTest, "face": FaceTest, "hidpi": HiDpiTest}
+CASES = {"window": (WindowTest, RunningClockTest), "label": (LabelTest,), "site": (SiteTest,), "access": (AccessTest,),
+         "geometry": (GeometryTest,), "face": (FaceTest,), "hidpi": (HiDpiTest,)}
+
+
+def written_order(case):
+    """The case's test methods in the order its class writes them."""
+    return [name for name, value in vars(case).items() if name.startswith("test") and callable(value)]
+
+
+def suite_of(cases, wanted):
+    """The cases' tests, each case's in its written order; `wanted` names
+    methods (or Case.method) to keep, all when empty."""
+    tests = [(case, name) for case in cases for name in written_order(case)]
+    if wanted:
+        unknown = [w for w in wanted if not any(w in (name, case.__name__ + "." + name) for case, name in tests)]
+        if unknown:
+            sys.exit("wine_test: no test %s in this mode" % ", ".join(unknown))
+        tests = [(case, name) for case, name in tests if name in wanted or case.__name__ + "." + name in wanted]
+    return unittest.TestSuite(case(name) for case, name in tests)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
+    parser.add_argument("--prefix", help="the prefix's name under the test directory (default: the mode)")
     parser.add_argument("mode", choices=sorted(CASES))
-    args, rest = parser.parse_known_args()
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "convert", "faketime"):
+    parser.add_argument("tests", nargs="*", help="test methods, or Case.method, of the mode to run alone")
+    args = parser.parse_args()
+    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "convert"):
         if not shutil.which(tool):
             sys.exit("wine_test: %s is missing: run tools/deps.sh" % tool)
     if not Session(args.bits, "wine_test").runnable():
         return SKIP
-    if args.bits == 32 and args.mode in ("window", "hidpi", "access"):
-        # These checks need a clock set to known times, and the fake clock's
-        # 32-bit library hangs the 32-bit Wine loader at its start.
-        print("wine_test: skipped: the 32-bit %s mode needs a fake clock, which hangs the 32-bit Wine loader"
-              % args.mode)
-        return SKIP
     WineCase.bits = args.bits
-    # Further arguments name test methods of the mode's case, to run those alone.
-    case = CASES[args.mode].__name__
-    names = ["%s.%s" % (case, name) for name in rest] or [case]
-    program = unittest.main(argv=[sys.argv[0]] + names, verbosity=2, exit=False)
-    result = program.result
+    WineCase.tag = "-" + (args.prefix or args.mode)
+    suite = suite_of(CASES[args.mode], args.tests)
+    try:
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    finally:
+        if WineCase.session is not None:
+            WineCase.session.stop()
     print("wine_test: %d-bit %s: %s" % (args.bits, args.mode, "passed" if result.wasSuccessful() else
                                         "%d failed, %d errors" % (len(result.failures), len(result.errors))))
     return 0 if result.wasSuccessful() else 1
