@@ -41,9 +41,9 @@ import time
 import unittest
 import zipfile
 
-from desktop_harness import prepare_prefix, read_picture, same_picture
-from wine_session import SOURCE, WORK, Session, numbers, windows_path
-from wine_test import SITE_ADDRESS, WineCase, label_rect, reference
+from desktop_harness import prepare_prefix
+from wine_session import SOURCE, WORK, Session, windows_path
+from wine_test import SITE_ADDRESS, WineCase
 
 VERSION = os.environ.get("CORVANEL_VERSION", "1.0.0")
 ICON = os.path.join(SOURCE, "assets", "icons", "corvanel.ico")
@@ -266,7 +266,6 @@ def digest(path):
 # --- the case -----------------------------------------------------------------------------
 
 class PackageTest(WineCase):
-    prefix_suffix = "-package"
 
     @classmethod
     def setUpClass(cls):
@@ -327,6 +326,7 @@ class PackageTest(WineCase):
             os.remove(s.report_path)
         env = dict(s.env)
         env["CORVANEL_TEST_REPORT"] = windows_path(s.report_path)
+        s.offset = None
         s.clock = subprocess.Popen([s.loader, exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         s.processes.append(s.clock)
         report = s.wait_report()
@@ -335,40 +335,16 @@ class PackageTest(WineCase):
 
     def check_window(self, exe, name):
         """The program at `exe` starts, shows its window titled Corvanel with
-        corvanel-frame's frame of a second around the screenshot, and closes."""
+        corvanel-frame's frame of the second on show, and closes."""
         s = self.s
         try:
             report = self.start_program(exe)
         except (RuntimeError, AssertionError) as e:
             self.check(False, "%s: the program starts and shows its window" % name, str(e))
             return
-        time.sleep(1.5)  # a tick or two after the first frame
         self.check(report.get("caption") == "Corvanel", "%s: the window is titled Corvanel" % name,
                    report.get("caption", ""))
-        _, _, w, h = numbers(report["client"])
-        masks = [label_rect(report)] if report.get("label_visible") == "1" else []
-        frames = {}
-        matched = None
-        for attempt in range(3):
-            before = time.time()
-            actual = s.client_pixels(report, "%s-%d" % (name, attempt))
-            after = time.time()
-            shown = [time.strftime("%H:%M:%S", time.localtime(t)) for t in range(int(before) - 1, int(after) + 2)]
-            for t in shown:
-                if t not in frames:
-                    frames[t] = read_picture(reference(t, (w, h), "%s-%s" % (name, t.replace(":", ""))))
-                if same_picture(actual, frames[t], masks):
-                    matched = t
-                    break
-            if matched:
-                break
-            time.sleep(0.4)
-        what = "%s: the watch area equals corvanel-frame --size %dx%d for a second around the screenshot%s" % (
-            name, w, h, " outside the label" if masks else "")
-        if matched:
-            self.check(True, what + " (%s)" % matched)
-        else:
-            self.check_same(actual, frames[shown[1]], masks, name, what + " (none of %s)" % ", ".join(shown))
+        self.check_frame(report, name)
         self.check(s.close_clock() == 0, "%s: closing the window ends the program with exit code 0" % name)
 
     def check_entry(self, prefix, version, name):
@@ -516,8 +492,14 @@ def main():
     if not Session(args.bits, "package_test").runnable():
         return SKIP
     WineCase.bits = args.bits
+    # A prefix of its own, which the tests install into and remove from.
+    WineCase.tag = "-package"
     names = ["PackageTest.%s" % name for name in rest] or ["PackageTest"]
-    program = unittest.main(argv=[sys.argv[0]] + names, verbosity=2, exit=False)
+    try:
+        program = unittest.main(argv=[sys.argv[0]] + names, verbosity=2, exit=False)
+    finally:
+        if WineCase.session is not None:
+            WineCase.session.stop()
     result = program.result
     print("package_test: %d-bit: %s" % (args.bits, "passed" if result.wasSuccessful() else
                                         "%d failed, %d errors" % (len(result.failures), len(result.errors))))
