@@ -14,16 +14,16 @@ class QPainter;
 namespace corvanel::qt {
 
 // The watch area (imgTop) and the one owner of what the window shows of
-// it: the frame, with Label1's text over it, drawn into the window's
-// picture, one device pixel per frame pixel. On X11 a tick goes past the
-// toolkit's paint cycle; elsewhere, and for the toolkit's own paints, through it.
+// it: the frame drawn into the window's picture, one device pixel per
+// frame pixel. On X11 every tick goes past the toolkit's paint cycle, Label1
+// included; elsewhere, and for the toolkit's own paints, through it.
 class WatchView final : public QWidget {
  public:
   // `window` is the view's parent; `frame` outlives the view.
   WatchView(QWidget* window, const render::Frame& frame);
 
-  // Label1, a child of the view: the view draws its text, the widget keeps
-  // its cursor, clicks, tooltip and accessible object.
+  // Label1, a child of the view, which the toolkit paints over it; a tick
+  // past the toolkit that redraws the frame under it draws it again itself.
   void SetLabel(QWidget* label);
 
   // Before the window is first shown, its native window made: its first
