@@ -12,6 +12,4 @@ render::Point LabelPlace(int areaHeight, int dpi) {
   return {ScaleToDpi(8, dpi), areaHeight - ScaleToDpi(kDesignSide - 296, dpi)};
 }
 
-int DelayToNextSecond(int milliseconds, int marginMs) { return 1000 - milliseconds + marginMs; }
-
 }  // namespace corvanel::app

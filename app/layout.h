@@ -18,9 +18,4 @@ int ScaleToDpi(int designPixels, int dpi);
 // design), as it is anchored to the left and bottom edges.
 render::Point LabelPlace(int areaHeight, int dpi);
 
-// The delay from a clock reading `milliseconds` into its second to
-// `marginMs` past the next one: a one-shot timer re-armed every tick keeps
-// to the wall clock instead of drifting with a fixed period.
-int DelayToNextSecond(int milliseconds, int marginMs);
-
 }  // namespace corvanel::app

@@ -3,16 +3,17 @@
 #include <utility>
 
 #include "app/layout.h"
+#include "app/schedule.h"
 #include "link/site.h"
 #include "link/texts.h"
 
 namespace corvanel::app {
 
 TfWatch::TfWatch(WatchHost& host, int marginAfterSecondMs, render::Frame::PictureSource facePicture,
-                 render::Frame::PictureSource largePicture, WindowReport report)
+                 render::Frame::PictureSource largePicture, WindowReport report, render::Pixel topByte)
     : host_(host),
       marginAfterSecondMs_(marginAfterSecondMs),
-      frame_(std::move(facePicture), std::move(largePicture)),
+      frame_(std::move(facePicture), std::move(largePicture), topByte),
       report_(std::move(report)) {}
 
 void TfWatch::FormCreate(const WindowMetrics& metrics) {

@@ -25,9 +25,11 @@ class TfWatch {
  public:
   // The tick comes `marginAfterSecondMs` past each wall-clock second, so it
   // reads the new second even when the host's timer fires a little early;
-  // the pictures make the face at each new size, as render::Frame asks them.
+  // the pictures make the face at each new size, as render::Frame asks
+  // them, and `topByte` tops every word of the frame, as the host's picture wants.
   TfWatch(WatchHost& host, int marginAfterSecondMs, render::Frame::PictureSource facePicture,
-          render::Frame::PictureSource largePicture = {}, WindowReport report = {});
+          render::Frame::PictureSource largePicture = {}, WindowReport report = {},
+          render::Pixel topByte = 0);
 
   // Before the window is first shown: the surfaces, the first frame and
   // the label, so the window never opens blank; the tick starts, as the

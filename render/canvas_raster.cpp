@@ -80,6 +80,43 @@ void PaintRoundCap(const Painter& painter, Point64 at, int32_t width) {
   FillRoundRectRegion(painter, at.x - lo, at.y - lo, at.x + hi, at.y + hi, hi + lo, hi + lo);
 }
 
+// The reference's walk round a quadrant of the ellipse in a width x height
+// box, from the middle of a side: each step goes across, down, or both, as
+// its error term says. The region's rows and the outline's points share it.
+class EllipseWalk {
+ public:
+  struct Step {
+    bool across;
+    bool down;
+  };
+  EllipseWalk(int64_t width, int64_t height) {
+    const int64_t a = width - 1;
+    const int64_t b = height - 1;
+    across_ = 8 * b * b;
+    down_ = 8 * a * a;
+    dx_ = 4 * b * b * (1 - a);
+    dy_ = 4 * a * a * (1 + b % 2);
+    err_ = dx_ + dy_ + a * a * (b % 2);
+  }
+  Step Next() {
+    const int64_t e2 = 2 * err_;
+    const Step step{e2 >= dx_, e2 <= dy_};
+    if (step.across) {
+      dx_ += across_;
+      err_ += dx_;
+    }
+    if (step.down) {
+      dy_ += down_;
+      err_ += dy_;
+    }
+    return step;
+  }
+
+ private:
+  int64_t across_, down_;  // what each kind of step adds to its term
+  int64_t dx_, dy_, err_;
+};
+
 // The rows of the rounded-rectangle region of an ordered box, handed to
 // `sink` as Span(y, x0, x1) and Fill(left, top, right, bottom) calls.
 template <typename Sink>
@@ -106,27 +143,15 @@ void RoundRectRows(Sink& sink, int64_t left, int64_t top, int64_t right, int64_t
     }
     if (last - i < mid) sink.Span(top + (last - i), x0, x1);
   };
-  const int64_t a = ew - 1;
-  const int64_t b = eh - 1;
-  const int64_t asq = 8 * a * a;
-  const int64_t bsq = 8 * b * b;
-  int64_t dx = 4 * b * b * (1 - a);
-  int64_t dy = 4 * a * a * (1 + b % 2);
-  int64_t err = dx + dy + a * a * (b % 2);
+  EllipseWalk walk(ew, eh);
   int64_t x = 0;
   int64_t y = mid;
   paintRow(y, left, right);
   while (x <= ew / 2) {
-    const int64_t e2 = 2 * err;
-    if (e2 >= dx) {
-      ++x;
-      dx += bsq;
-      err += dx;
-    }
-    if (e2 <= dy) {
+    const EllipseWalk::Step step = walk.Next();
+    if (step.across) ++x;
+    if (step.down) {
       ++y;
-      dy += asq;
-      err += dy;
       if (y <= last) paintRow(y, left + x, right - x);
     }
   }
@@ -464,30 +489,16 @@ void FillRoundRectRegion(const Painter& painter, int64_t left, int64_t top, int6
 }
 
 int EllipseQuadrant(int64_t width, int64_t height, std::span<Point> out) {
-  const int64_t a = width - 1;
-  const int64_t b = height - 1;
-  const int64_t asq = 8 * a * a;
-  const int64_t bsq = 8 * b * b;
-  int64_t dx = 4 * b * b * (1 - a);
-  int64_t dy = 4 * a * a * (1 + b % 2);
-  int64_t err = dx + dy + a * a * (b % 2);
-  int64_t x = a;
+  EllipseWalk walk(width, height);
+  int64_t x = width - 1;
   int64_t y = height / 2;
   size_t count = 0;
   while (x >= width / 2) {
     if (count == out.size()) return -1;
     out[count++] = Point{Narrow(x), Narrow(y)};
-    const int64_t e2 = 2 * err;
-    if (e2 >= dx) {
-      --x;
-      dx += bsq;
-      err += dx;
-    }
-    if (e2 <= dy) {
-      ++y;
-      dy += asq;
-      err += dy;
-    }
+    const EllipseWalk::Step step = walk.Next();
+    if (step.across) --x;
+    if (step.down) ++y;
   }
   return static_cast<int>(count);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "render/face_scale.h"
@@ -72,36 +73,16 @@ void CopyRect(const Surface& from, Surface& to, Rect r) {
     std::memcpy(to.Row(y) + r.left, from.Row(y) + r.left, static_cast<size_t>(r.Width()) * sizeof(Pixel));
 }
 
-// The watch's drawing order, leaving out the hands that cannot reach
-// `clip`: under the clip their pixels would all be dropped anyway.
-void DrawHandsMeeting(Canvas& canvas, const HandShapes& shapes, Rect clip) {
-  canvas.SetClip(clip);
-  if (!Intersect(Bounds(shapes.second), clip).Empty()) DrawSecondHand(canvas, shapes.second);
-  if (!Intersect(Bounds(shapes.minute), clip).Empty()) DrawMinuteHand(canvas, shapes.minute);
-  if (!Intersect(Bounds(shapes.hour, shapes.day), clip).Empty()) DrawHourHand(canvas, shapes.hour, shapes.day);
-}
-
-}  // namespace
-
-Rect ChangedBounds(const HandShapes& before, const HandShapes& after) {
-  Rect r;
-  if (before.second != after.second) r = Union(r, Union(Bounds(before.second), Bounds(after.second)));
-  if (before.minute != after.minute) r = Union(r, Union(Bounds(before.minute), Bounds(after.minute)));
-  if (before.hour != after.hour || before.day != after.day)
-    r = Union(r, Union(Bounds(before.hour, before.day), Bounds(after.hour, after.day)));
-  return r;
-}
-
-namespace {
 // A source that hands out copies of a picture it keeps.
 Frame::PictureSource Keeping(Surface picture) {
   if (picture.Width() == 0 || picture.Height() == 0) return {};
   return [kept = std::make_shared<const Surface>(std::move(picture))] { return *kept; };
 }
+
 }  // namespace
 
-Frame::Frame(PictureSource facePicture, PictureSource largePicture)
-    : facePicture_(std::move(facePicture)), largePicture_(std::move(largePicture)) {}
+Frame::Frame(PictureSource facePicture, PictureSource largePicture, Pixel topByte)
+    : facePicture_(std::move(facePicture)), largePicture_(std::move(largePicture)), topByte_(topByte) {}
 
 Frame::Frame(Surface facePicture, Surface largePicture)
     : Frame(Keeping(std::move(facePicture)), Keeping(std::move(largePicture))) {}
@@ -113,36 +94,43 @@ void Frame::FormResize(Size clientSize) {
   Build(clientSize);
 }
 
+// The face is made anew at each size: none of the old face's pixels would
+// survive the scaling, so none is copied.
 void Frame::Build(Size clientSize) {
   const int32_t w = std::max(clientSize.width, 0);
   const int32_t h = std::max(clientSize.height, 0);
-  bmpFace.SetSize(w, h, kWhite);
-  if (w > 0 && h > 0) {
-    Surface picture;
-    if (WantsLargerFace({w, h}) && largePicture_) picture = largePicture_();
-    if (picture.Width() == 0 && facePicture_) picture = facePicture_();
-    // Without a picture the face is white.
-    if (picture.Width() > 0) {
-      ScaleFace(picture, bmpFace);
-    } else {
-      bmpFace.Fill(bmpFace.Bounds(), kWhite);
-    }
-  }
   hands_.reset();
   placedAt_.reset();
+  bmpFace = Surface();
+  Surface picture;
+  if (w > 0 && h > 0) {
+    if (WantsLargerFace({w, h}) && largePicture_) picture = largePicture_();
+    if (picture.Width() == 0 && facePicture_) picture = facePicture_();
+  }
+  // Without a picture the face is white.
+  bmpFace = Surface(w, h, kWhite | topByte_);
+  if (picture.Width() == 0) return;
+  ScaleFace(picture, bmpFace);
+  if (topByte_ == 0) return;
+  for (int32_t y = 0; y < h; ++y)
+    for (Pixel& p : std::span<Pixel>(bmpFace.Row(y), static_cast<size_t>(w))) p |= topByte_;
 }
 
 // The same shapes as AllHandPoints(time, size); only the second hand is
-// placed at every tick.
-HandShapes Frame::HandsAt(WallTime time) {
+// placed at every tick. Each hand's reach is reckoned where it is placed.
+Frame::PlacedHands Frame::HandsAt(WallTime time) {
   const Size size = bmpFace.GetSize();
+  const Rect frame = bmpFace.Bounds();
   if (!placedAt_ || placedAt_->hour != time.hour || placedAt_->minute != time.minute) {
-    placed_.minute = MinuteHandPoints(time.minute, size);
-    placed_.hour = HourHandPoints(time.hour, time.minute, size);
-    placed_.day = DayHandPoints(time.hour, time.minute, size);
+    placed_.shapes.minute = MinuteHandPoints(time.minute, size);
+    placed_.shapes.hour = HourHandPoints(time.hour, time.minute, size);
+    placed_.shapes.day = DayHandPoints(time.hour, time.minute, size);
+    placed_.minute = Intersect(Bounds(placed_.shapes.minute), frame);
+    placed_.hourAndDay = Intersect(Bounds(placed_.shapes.hour, placed_.shapes.day), frame);
     placedAt_ = time;
   }
-  placed_.second = SecondHandPoints(time.second, size);
+  placed_.shapes.second = SecondHandPoints(time.second, size);
+  placed_.second = Intersect(Bounds(placed_.shapes.second), frame);
   return placed_;
 }
 
@@ -150,23 +138,39 @@ Rect Frame::Tick(WallTime time) {
   const Size size = bmpFace.GetSize();
   // Nothing to draw on; the hands are not even defined at width zero.
   if (size.width == 0 || size.height == 0) return {};
-  const HandShapes hands = HandsAt(time);
+  const PlacedHands hands = HandsAt(time);
   // Wherever the old hands or the new ones may lie: the face goes back
   // there and every hand is drawn again, so overlapping hands keep their order.
-  const Rect damage = hands_ ? Intersect(ChangedBounds(*hands_, hands), bmpFace.Bounds()) : bmpFace.Bounds();
+  Rect damage = bmpFace.Bounds();
+  if (hands_) {
+    const HandShapes& before = hands_->shapes;
+    const HandShapes& after = hands.shapes;
+    damage = {};
+    if (before.second != after.second) damage = Union(damage, Union(hands_->second, hands.second));
+    if (before.minute != after.minute) damage = Union(damage, Union(hands_->minute, hands.minute));
+    if (before.hour != after.hour || before.day != after.day)
+      damage = Union(damage, Union(hands_->hourAndDay, hands.hourAndDay));
+  }
   hands_ = hands;
   return damage;
 }
 
-void Frame::Draw(Rect area, Surface& bmpTop) const {
-  const Rect r = Intersect(Intersect(area, bmpFace.Bounds()), bmpTop.Bounds());
-  if (r.Empty()) return;
+Rect Frame::Draw(Rect area, Surface& bmpWork) const {
+  const Rect r = Intersect(area, Intersect(bmpFace.Bounds(), bmpWork.Bounds()));
+  if (r.Empty()) return {};
   // Row by row: one move of a whole surface takes the string-copy path,
   // which crawls where both buffers start at the same offset in a page.
-  CopyRect(bmpFace, bmpTop, r);
-  if (!hands_) return;
-  Canvas canvas(bmpTop);
-  DrawHandsMeeting(canvas, *hands_, r);
+  CopyRect(bmpFace, bmpWork, r);
+  if (!hands_) return r;
+  // The watch's drawing order, leaving out the hands that cannot reach
+  // `r`: under the clip their pixels would all be dropped anyway.
+  Canvas canvas(bmpWork);
+  canvas.SetClip(r);
+  const Pixel ink = kBlack | topByte_;
+  if (!Intersect(hands_->second, r).Empty()) DrawSecondHand(canvas, hands_->shapes.second, ink);
+  if (!Intersect(hands_->minute, r).Empty()) DrawMinuteHand(canvas, hands_->shapes.minute, ink);
+  if (!Intersect(hands_->hourAndDay, r).Empty()) DrawHourHand(canvas, hands_->shapes.hour, hands_->shapes.day, ink);
+  return r;
 }
 
 }  // namespace corvanel::render

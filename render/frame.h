@@ -10,9 +10,8 @@
 namespace corvanel::render {
 
 // bmpFace holds the face scaled to the client size (ScaleFace). A tick
-// moves the hands and returns the rectangle where the frame changed; the
-// host draws that part into the frame it shows (bmpTop, its own picture),
-// which is the work surface the frame is composed on.
+// moves the hands and returns the rectangle where the frame changed; Draw
+// composes that part on bmpWork, the host's picture that its window shows.
 class Frame {
  public:
   // Makes the face picture for a new size; an empty result leaves the face white.
@@ -21,7 +20,9 @@ class Frame {
   // scaled, so no picture stays beside bmpFace. `largePicture`, when given,
   // is the same face drawn twice as large, asked instead wherever
   // WantsLargerFace says so; an empty one leaves the plain face to serve.
-  explicit Frame(PictureSource facePicture, PictureSource largePicture = {});
+  // Every word the frame draws has `topByte` as its top byte (kOpaque for
+  // a host whose picture reads it as alpha).
+  explicit Frame(PictureSource facePicture, PictureSource largePicture = {}, Pixel topByte = 0);
   // The same with pictures at hand, kept for every size (tools and tests).
   explicit Frame(Surface facePicture, Surface largePicture = {});
 
@@ -33,34 +34,37 @@ class Frame {
 
   // Moves the hands to `time` and returns the part of the frame that
   // differs from the one before (empty when nothing does; all of it after
-  // a create or a resize).
+  // a create or a resize). It lies inside the frame.
   Rect Tick(WallTime time);
-  // Composes `area` of the frame into bmpTop, a surface of the frame's
-  // size: the face with the hands of the last tick over it. Pixels outside
-  // `area` are not touched; before the first tick it is the face alone.
-  void Draw(Rect area, Surface& bmpTop) const;
+  // Composes `area` of the frame on bmpWork, which holds the frame from its
+  // top-left: the face with the hands of the last tick over it (the face
+  // alone before the first tick). Returns the part drawn, `area` within both;
+  // nothing else is touched.
+  Rect Draw(Rect area, Surface& bmpWork) const;
 
   const Surface& Face() const { return bmpFace; }
   Size GetSize() const { return bmpFace.GetSize(); }
 
  private:
+  // Hands with the parts of the frame each may paint, pen included.
+  struct PlacedHands {
+    HandShapes shapes;
+    Rect second, minute, hourAndDay;
+  };
+
   void Build(Size clientSize);
-  HandShapes HandsAt(WallTime time);
+  PlacedHands HandsAt(WallTime time);
 
   PictureSource facePicture_;
   PictureSource largePicture_;
+  Pixel topByte_;
   Surface bmpFace;
   // The hands the frame shows; empty until the first tick at this size.
-  std::optional<HandShapes> hands_;
+  std::optional<PlacedHands> hands_;
   // The minute, hour and day hands at this size for the hour and minute of
   // placedAt_: placing them takes trigonometry, and they move once a minute.
-  HandShapes placed_{};
+  PlacedHands placed_{};
   std::optional<WallTime> placedAt_;
 };
-
-// What changes between two frames of one size: the rectangle holding every
-// pixel that a hand which moved may paint, in either frame, pen included.
-// Hands that stayed put do not count.
-Rect ChangedBounds(const HandShapes& before, const HandShapes& after);
 
 }  // namespace corvanel::render

@@ -5,28 +5,28 @@ namespace corvanel::render {
 namespace {
 void Ellipse(Canvas& canvas, Rect box) { canvas.Ellipse(box.left, box.top, box.right, box.bottom); }
 
-// Black pen and black brush, as every hand sets them before it draws.
-void BlackPen(Canvas& canvas, int32_t width) {
-  canvas.SetPen(kBlack, width);
-  canvas.SetBrush(kBlack);
+// Pen and brush of one colour, as every hand sets them before it draws.
+void InkPen(Canvas& canvas, int32_t width, Pixel ink) {
+  canvas.SetPen(ink, width);
+  canvas.SetBrush(ink);
 }
 }  // namespace
 
-void DrawSecondHand(Canvas& canvas, const SecondHandShape& shape) {
-  BlackPen(canvas, 2);
+void DrawSecondHand(Canvas& canvas, const SecondHandShape& shape, Pixel ink) {
+  InkPen(canvas, 2, ink);
   canvas.MoveToEx(shape.tip.x, shape.tip.y);
   canvas.LineTo(shape.tail.x, shape.tail.y);
   // The counterweight is outlined with the same two-pixel pen.
   Ellipse(canvas, shape.counterweight);
 }
 
-void DrawMinuteHand(Canvas& canvas, const MinuteHandShape& shape) {
-  BlackPen(canvas, 1);
+void DrawMinuteHand(Canvas& canvas, const MinuteHandShape& shape, Pixel ink) {
+  InkPen(canvas, 1, ink);
   canvas.Polygon(shape.polygon);
 }
 
-void DrawHourHand(Canvas& canvas, const HourHandShape& hour, const DayHandShape& day) {
-  BlackPen(canvas, 1);
+void DrawHourHand(Canvas& canvas, const HourHandShape& hour, const DayHandShape& day, Pixel ink) {
+  InkPen(canvas, 1, ink);
   canvas.Polygon(hour.polygon);
   canvas.Polygon(hour.head);
   Ellipse(canvas, hour.circle);
@@ -34,10 +34,10 @@ void DrawHourHand(Canvas& canvas, const HourHandShape& hour, const DayHandShape&
   canvas.LineTo(day.end.x, day.end.y);
 }
 
-void DrawHands(Canvas& canvas, const HandShapes& shapes) {
-  DrawSecondHand(canvas, shapes.second);
-  DrawMinuteHand(canvas, shapes.minute);
-  DrawHourHand(canvas, shapes.hour, shapes.day);
+void DrawHands(Canvas& canvas, const HandShapes& shapes, Pixel ink) {
+  DrawSecondHand(canvas, shapes.second, ink);
+  DrawMinuteHand(canvas, shapes.minute, ink);
+  DrawHourHand(canvas, shapes.hour, shapes.day, ink);
 }
 
 }  // namespace corvanel::render

@@ -5,13 +5,13 @@
 
 namespace corvanel::render {
 
-// Paint the shapes in black on the work surface. Each sets the pen and
-// brush it needs and leaves them set (the brush stays black).
-void DrawSecondHand(Canvas& canvas, const SecondHandShape& shape);  // pen width 2
-void DrawMinuteHand(Canvas& canvas, const MinuteHandShape& shape);  // pen width 1
-void DrawHourHand(Canvas& canvas, const HourHandShape& hour, const DayHandShape& day);  // pen width 1
+// Paint the shapes in `ink` (black, as a word of the picture drawn on) on
+// the work surface. Each sets the pen and brush it needs and leaves them set.
+void DrawSecondHand(Canvas& canvas, const SecondHandShape& shape, Pixel ink = kBlack);  // pen width 2
+void DrawMinuteHand(Canvas& canvas, const MinuteHandShape& shape, Pixel ink = kBlack);  // pen width 1
+void DrawHourHand(Canvas& canvas, const HourHandShape& hour, const DayHandShape& day, Pixel ink = kBlack);  // pen width 1
 
 // All four hands in the watch's order: second, minute, hour (with the day hand).
-void DrawHands(Canvas& canvas, const HandShapes& shapes);
+void DrawHands(Canvas& canvas, const HandShapes& shapes, Pixel ink = kBlack);
 
 }  // namespace corvanel::render

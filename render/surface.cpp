@@ -6,19 +6,6 @@
 
 namespace corvanel::render {
 
-Rect Union(Rect a, Rect b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
-Rect Intersect(Rect a, Rect b) {
-  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  return r.Empty() ? Rect{} : r;
-}
-
 namespace {
 size_t Area(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace corvanel::render {
@@ -23,16 +24,25 @@ struct Rect {
   int32_t right = 0;
   int32_t bottom = 0;
 
-  bool Empty() const { return right <= left || bottom <= top; }
-  int32_t Width() const { return right - left; }
-  int32_t Height() const { return bottom - top; }
+  constexpr bool Empty() const { return right <= left || bottom <= top; }
+  constexpr int32_t Width() const { return right - left; }
+  constexpr int32_t Height() const { return bottom - top; }
   friend bool operator==(Rect, Rect) = default;
 };
 
 // The smallest rectangle holding both; an empty side does not count.
-Rect Union(Rect a, Rect b);
+constexpr Rect Union(Rect a, Rect b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
 // The part of a inside b (empty when they do not meet).
-Rect Intersect(Rect a, Rect b);
+constexpr Rect Intersect(Rect a, Rect b) {
+  const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+  return r.Empty() ? Rect{} : r;
+}
 
 struct Rgb {
   uint8_t r = 0;
@@ -54,6 +64,9 @@ constexpr Rgb ToRgb(Pixel p) {
 
 constexpr Pixel kBlack = 0x000000;
 constexpr Pixel kWhite = 0xFFFFFF;
+// The top byte of a word that a picture with alpha reads as opaque; a DIB
+// section and the frame's own surfaces leave it 0.
+constexpr Pixel kOpaque = 0xFF000000;
 
 // A local time of day, as the system clock gives it.
 struct WallTime {

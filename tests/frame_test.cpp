@@ -409,14 +409,41 @@ TEST(FrameTest, DrawsIntoMemoryAHostShows) {
   const Surface whole = Composed(frame);
   const int32_t stride = 213;
   std::vector<Pixel> memory(static_cast<size_t>(stride) * 160, kUndrawn);
-  Surface shown = Surface::Over(memory.data() + 5 * stride + 7, 200, 150, stride);
-  frame.Draw(shown.Bounds(), shown);
-  for (int32_t y = 0; y < 160; ++y)
-    for (int32_t x = 0; x < stride; ++x) {
-      const bool inside = x >= 7 && x < 207 && y >= 5 && y < 155;
-      const Pixel want = inside ? whole.At(x - 7, y - 5) : kUndrawn;
-      ASSERT_EQ(memory[static_cast<size_t>(y) * stride + x], want) << x << "," << y;
+  // The second picture ends short of the frame, as a window a pixel
+  // narrower than the frame's device size does: the frame is cut there.
+  for (const Size picture : {Size{200, 150}, Size{199, 148}}) {
+    SCOPED_TRACE(Name(picture));
+    std::fill(memory.begin(), memory.end(), kUndrawn);
+    Surface shown = Surface::Over(memory.data() + 5 * stride + 7, picture.width, picture.height, stride);
+    EXPECT_EQ(frame.Draw({-3, -3, 400, 400}, shown), (Rect{0, 0, picture.width, picture.height}));
+    for (int32_t y = 0; y < 160; ++y)
+      for (int32_t x = 0; x < stride; ++x) {
+        const bool inside = x >= 7 && x < 7 + picture.width && y >= 5 && y < 5 + picture.height;
+        const Pixel want = inside ? whole.At(x - 7, y - 5) : kUndrawn;
+        ASSERT_EQ(memory[static_cast<size_t>(y) * stride + x], want) << x << "," << y;
+      }
+  }
+}
+
+// A host whose picture reads the top byte as alpha has every word of the
+// frame topped with it, face and hands alike, and no colour changed.
+TEST(FrameTest, TheHostsTopByteTopsEveryWordAndChangesNoColour) {
+  const Surface face = Decode(assets::FaceBmp());
+  for (const Size size : {Size{320, 320}, Size{200, 150}}) {
+    SCOPED_TRACE(Name(size));
+    Frame plain([&] { return face; });
+    Frame opaque([&] { return face; }, {}, kOpaque);
+    plain.FormCreate(size);
+    opaque.FormCreate(size);
+    for (const WallTime time : {WallTime{10, 8, 37}, WallTime{10, 8, 38}}) {
+      plain.Tick(time);
+      opaque.Tick(time);
     }
+    const Surface a = Composed(plain);
+    const Surface b = Composed(opaque);
+    for (int32_t y = 0; y < size.height; ++y)
+      for (int32_t x = 0; x < size.width; ++x) ASSERT_EQ(b.At(x, y), a.At(x, y) | kOpaque) << x << "," << y;
+  }
 }
 
 TEST(FrameTest, AZeroSideGivesAnEmptyFrameAndTheFaceComesBack) {

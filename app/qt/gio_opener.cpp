@@ -4,11 +4,11 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <gio/gio.h>
+
+#include "app/qt/session_bus.h"
 
 namespace corvanel::qt {
 namespace {
@@ -54,11 +54,8 @@ bool OpenWithDefaultHandler(std::string_view url) {
   const Gio& gio = LoadGio();
   if (!gio.Loaded()) return false;
   const std::string address(url);
-  // The browser finds its own session bus, or starts one: the address that
-  // keeps this program from starting one is not handed on.
   GAppLaunchContext* context = gio.newContext();
-  if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); bus != nullptr && std::strcmp(bus, kNoSessionBus) == 0)
-    gio.unsetEnv(context, "DBUS_SESSION_BUS_ADDRESS");
+  if (SessionBusKeptAway()) gio.unsetEnv(context, "DBUS_SESSION_BUS_ADDRESS");
   GError* error = nullptr;
   const gboolean started = gio.launchDefault(address.c_str(), context, &error);
   if (error != nullptr) gio.freeError(error);

@@ -12,9 +12,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPaintEngine>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
@@ -22,7 +19,6 @@
 #include "app/layout.h"
 #include "app/qt/application.h"
 #include "app/qt/gio_opener.h"
-#include "app/qt/watch_part.h"
 #include "link/site.h"
 #include "link/texts.h"
 
@@ -64,62 +60,7 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A logical rectangle as the device pixels it covers: the left and top
-// round down, the right and bottom up.
-render::Rect DeviceCover(const QRect& r, qreal ratio) {
-  return {static_cast<int32_t>(std::floor(r.left() * ratio)), static_cast<int32_t>(std::floor(r.top() * ratio)),
-          static_cast<int32_t>(std::ceil((r.left() + r.width()) * ratio)),
-          static_cast<int32_t>(std::ceil((r.top() + r.height()) * ratio))};
-}
-
-// A device-pixel rectangle of the frame, as the logical rectangle that
-// covers it: the left and top round down, the right and bottom up.
-QRect LogicalCover(render::Rect r, qreal ratio) {
-  const int left = static_cast<int>(std::floor(r.left / ratio));
-  const int top = static_cast<int>(std::floor(r.top / ratio));
-  const int right = static_cast<int>(std::ceil(r.right / ratio));
-  const int bottom = static_cast<int>(std::ceil(r.bottom / ratio));
-  return QRect(left, top, right - left, bottom - top);
-}
-
 }  // namespace
-
-WatchView::WatchView(QWidget* parent, const render::Frame& frame) : QWidget(parent), frame_(frame) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setAttribute(Qt::WA_NoSystemBackground);
-}
-
-void WatchView::paintEvent(QPaintEvent* event) {
-  const render::Size size = frame_.GetSize();
-  if (size.width > 0 && size.height > 0) {
-    QPainter painter(this);
-    const qreal ratio = devicePixelRatio();
-    // Straight into the picture being painted when the view lands on it
-    // unturned, at the frame's scale and on a whole device pixel.
-    const QTransform t = painter.deviceTransform();
-    QPaintDevice* device = painter.paintEngine()->paintDevice();
-    const QPoint origin(qRound(t.dx()), qRound(t.dy()));
-    render::Surface part;
-    if (device != nullptr && device->devType() == QInternal::Image && t.type() <= QTransform::TxScale &&
-        qFuzzyCompare(t.m11(), ratio) && qFuzzyCompare(t.m22(), ratio) && QPointF(origin) == QPointF(t.dx(), t.dy()))
-      part = WatchPart(*static_cast<QImage*>(device), origin, size);
-    if (part.Width() > 0) {
-      for (const QRect& r : event->region()) DrawOpaque(frame_, DeviceCover(r, ratio), part);
-    } else {
-      // Any other picture: the frame drawn apart, then painted from there.
-      render::Surface apart(size.width, size.height, render::kWhite);
-      QImage image(reinterpret_cast<const uchar*>(apart.Row(0)), size.width, size.height, size.width * 4,
-                   QImage::Format_RGB32);
-      image.setDevicePixelRatio(ratio);
-      for (const QRect& r : event->region()) {
-        DrawOpaque(frame_, DeviceCover(r, ratio), apart);
-        painter.drawImage(QRectF(r), image, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
-      }
-    }
-  }
-  // Once this event is over: the toolkit sends the painted area out at its end.
-  if (afterPaint_) QTimer::singleShot(0, this, std::exchange(afterPaint_, nullptr));
-}
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent, app::TfWatch& watch) : QLabel(parent), watch_(watch) {
   // The text is set here, not by QLabel's constructor: its change event
@@ -162,12 +103,13 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame::PictureSource largePicture)
     // The report's file is closed in the browser the site opens in.
     : watch_(*this, kAfterSecondMs, std::move(facePicture), std::move(largePicture),
-             app::WindowReport::FromEnvironment("we")),
+             app::WindowReport::FromEnvironment("we"), render::kOpaque),
       menuBar_(new QMenuBar(this)),
       view_(new WatchView(this, watch_.Frame())),
       label_(new LinkLabel(QString::fromUtf8(link::kSiteLabel), view_, watch_)),
       timeText_(new TimeText(*this, *view_)),
       zoneWatch_(new ZoneWatch(this)) {
+  view_->SetLabel(label_);
   setWindowTitle(QString::fromUtf8(link::kAppTitle));
 
   // The menu stays in the window, where the layout expects it (the
@@ -197,19 +139,13 @@ WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame
 WatchWindow::~WatchWindow() = default;
 
 void WatchWindow::Show() {
-  // The native window first, then its first picture as the background the
+  // The native window first: its first picture is the background the
   // server shows at the map.
   winId();
-  fastPath_ = X11FastPath::For(*this);
-  if (fastPath_) fastPath_->SetMapBackground();
-  view_->AfterNextPaint([this] { FirstPaint(); });
-  shown_ = true;
+  view_->Show([this] {
+    if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
+  });
   show();
-}
-
-void WatchWindow::FirstPaint() {
-  if (fastPath_) fastPath_->ClearMapBackground();
-  if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
 }
 
 app::ClockReading WatchWindow::Now() {
@@ -227,13 +163,7 @@ void WatchWindow::ArmTimer(int delayMs) { timer_.start(delayMs); }
 
 void WatchWindow::StopTimer() { timer_.stop(); }
 
-// Drawn straight into the backing store: on X11 past the paint cycle,
-// unless the label lies over it; the toolkit paints it otherwise.
-void WatchWindow::Present(const render::Frame& frame, render::Rect damaged) {
-  const bool underLabel = !render::Intersect(labelInFrame_, damaged).Empty();
-  if (fastPath_ && !underLabel && fastPath_->Present(frame, damaged, view_->geometry())) return;
-  view_->update(LogicalCover(damaged, ratio_));
-}
+void WatchWindow::Present(const render::Frame&, render::Rect damaged) { view_->Present(damaged); }
 
 void WatchWindow::ShowLabel(const app::LabelState& state) {
   if (state.points != fontPoints_) {
@@ -245,7 +175,6 @@ void WatchWindow::ShowLabel(const app::LabelState& state) {
   }
   label_->move(state.topLeft.x, state.topLeft.y);
   label_->setVisible(state.visible);
-  NoteLabel();
   if (state.visible != linkInTree_) {
     linkInTree_ = state.visible;
     // A reader drops the link from the window's children, or adds it.
@@ -258,10 +187,6 @@ QList<QWidget*> WatchWindow::AccessibleParts() const {
   QList<QWidget*> parts{menuBar_, view_};
   if (linkInTree_) parts.append(label_);
   return parts;
-}
-
-void WatchWindow::NoteLabel() {
-  labelInFrame_ = label_->isHidden() ? render::Rect{} : DeviceCover(label_->geometry(), ratio_);
 }
 
 app::ShownLabel WatchWindow::LabelShown() {
@@ -305,8 +230,6 @@ bool WatchWindow::event(QEvent* event) {
         screenWatched_ = window;
         connect(window, &QWindow::screenChanged, this, [this] { FollowScreen(); });
       }
-      // A new native window takes a fast path of its own.
-      if (shown_) fastPath_ = X11FastPath::For(*this);
       break;
     default:
       break;
@@ -349,9 +272,9 @@ app::WindowMetrics WatchWindow::Layout() {
   menuBar_->setGeometry(0, 0, width(), menuHeight);
   const QSize watchSize(width(), height() - menuHeight);
   view_->setGeometry(0, menuHeight, watchSize.width(), watchSize.height());
-  ratio_ = devicePixelRatio();
-  const render::Size device{static_cast<int32_t>(std::ceil(watchSize.width() * ratio_)),
-                            static_cast<int32_t>(std::ceil(watchSize.height() * ratio_))};
+  const qreal ratio = devicePixelRatio();
+  const render::Size device{static_cast<int32_t>(std::ceil(watchSize.width() * ratio)),
+                            static_cast<int32_t>(std::ceil(watchSize.height() * ratio))};
   return {device, watchSize.height(), app::kDesignDpi, watchSize.width() + kOuterBorderWidth};
 }
 
@@ -359,8 +282,6 @@ void WatchWindow::Relayout() {
   const app::WindowMetrics metrics = Layout();
   if (!created_) return;
   watch_.FormResize(metrics);
-  // The pixel ratio may have changed with the screen, the label's place not.
-  NoteLabel();
 }
 
 void WatchWindow::CentreOnce() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include <QLabel>
 #include <QTimer>
@@ -9,7 +8,7 @@
 
 #include "app/host.h"
 #include "app/qt/time_text.h"
-#include "app/qt/x11_window.h"
+#include "app/qt/watch_view.h"
 #include "app/qt/zone_watch.h"
 #include "app/watch.h"
 
@@ -17,25 +16,6 @@ class QMenuBar;
 class QWindow;
 
 namespace corvanel::qt {
-
-// The watch area: where the toolkit asks, it draws the frame straight into
-// the window's picture, one device pixel per frame pixel. It never erases:
-// every pixel it owns comes from the frame.
-class WatchView final : public QWidget {
- public:
-  // `frame` outlives the view.
-  WatchView(QWidget* parent, const render::Frame& frame);
-
-  // `then` runs once, after the next paint of the area has reached the screen.
-  void AfterNextPaint(std::function<void()> then) { afterPaint_ = std::move(then); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  const render::Frame& frame_;
-  std::function<void()> afterPaint_;
-};
 
 // Label1: the site's address over the face; its clicks go to `watch`.
 class LinkLabel final : public QLabel {
@@ -100,8 +80,6 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   // Places the menu bar and the watch area; returns what FormResize needs.
   app::WindowMetrics Layout();
   void Relayout();
-  void NoteLabel();
-  void FirstPaint();
   void CentreOnce();
 
   app::TfWatch watch_;
@@ -111,17 +89,11 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   TimeText* timeText_;
   ZoneWatch* zoneWatch_;
   QTimer timer_;
-  qreal ratio_ = 1.0;
   int fontPoints_ = 0;
-  // Label1 in device pixels of the frame, where a tick must leave the
-  // toolkit to paint; empty while it is hidden.
-  render::Rect labelInFrame_;
   bool linkInTree_ = true;  // Label1 is among the AccessibleParts
   bool created_ = false;  // FormCreate has run; size changes go to FormResize
   bool centred_ = false;
-  bool shown_ = false;
   QWindow* screenWatched_ = nullptr;
-  std::unique_ptr<X11FastPath> fastPath_;
   std::function<void()> afterFirstFrame_;
 };
 

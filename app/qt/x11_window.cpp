@@ -1,21 +1,14 @@
 #include "app/qt/x11_window.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <vector>
 
 #include <xcb/xcb.h>
 
-#include <QBackingStore>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
-#include <QRegion>
+#include <QRect>
 #include <QWidget>
-#include <QWindow>
-
-#include "app/qt/watch_part.h"
 
 namespace corvanel::qt {
 namespace {
@@ -52,7 +45,7 @@ constexpr uint32_t kBandWords = 16384;
 void PutRect(xcb_connection_t* connection, xcb_drawable_t drawable, xcb_gcontext_t gc, uint8_t depth,
              uint32_t maxWords, const QImage& image, const QRect& r, uint32_t* band) {
   const auto width = static_cast<uint32_t>(r.width());
-  const bool wholeRows = r.width() == image.width();
+  const bool wholeRows = r.width() == image.width() && image.bytesPerLine() == r.width() * 4;
   const uint32_t words = wholeRows ? maxWords : std::min(maxWords, kBandWords);
   const int rowsPerRequest = static_cast<int>(std::max<uint32_t>(1, words / width));
   for (int top = r.top(); top <= r.bottom(); top += rowsPerRequest) {
@@ -71,12 +64,6 @@ void PutRect(xcb_connection_t* connection, xcb_drawable_t drawable, xcb_gcontext
   }
 }
 
-// A 32-bit picture whose rows follow each other with no padding.
-bool PlainWords(const QImage& image) {
-  return (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied) &&
-         image.bytesPerLine() == image.width() * 4 && image.width() <= UINT16_MAX && image.height() <= UINT16_MAX;
-}
-
 }  // namespace
 
 std::unique_ptr<X11FastPath> X11FastPath::For(QWidget& window) {
@@ -88,11 +75,11 @@ std::unique_ptr<X11FastPath> X11FastPath::For(QWidget& window) {
   const uint8_t depth = geometry->depth;
   std::free(geometry);
   if (depth != 24 || !WordsOf32Bits(connection, depth)) return nullptr;
-  return std::unique_ptr<X11FastPath>(new X11FastPath(window, connection, id, depth));
+  return std::unique_ptr<X11FastPath>(new X11FastPath(connection, id, depth));
 }
 
-X11FastPath::X11FastPath(QWidget& window, void* connection, uint32_t id, uint8_t depth)
-    : window_(window), connection_(connection), id_(id), depth_(depth), band_(new uint32_t[kBandWords]) {
+X11FastPath::X11FastPath(void* connection, uint32_t id, uint8_t depth)
+    : connection_(connection), id_(id), depth_(depth), band_(new uint32_t[kBandWords]) {
   auto* c = static_cast<xcb_connection_t*>(connection_);
   gc_ = xcb_generate_id(c);
   xcb_create_gc(c, gc_, id_, 0, nullptr);
@@ -101,10 +88,11 @@ X11FastPath::X11FastPath(QWidget& window, void* connection, uint32_t id, uint8_t
 
 X11FastPath::~X11FastPath() { xcb_free_gc(static_cast<xcb_connection_t*>(connection_), gc_); }
 
-void X11FastPath::SetMapBackground() {
+void X11FastPath::SetMapBackground(const QImage& picture) {
   auto* c = static_cast<xcb_connection_t*>(connection_);
-  const QImage picture = window_.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  if (picture.isNull() || !PlainWords(picture)) return;
+  if (picture.format() != QImage::Format_RGB32 || picture.isNull() || picture.width() > UINT16_MAX ||
+      picture.height() > UINT16_MAX)
+    return;
   const xcb_pixmap_t pixmap = xcb_generate_id(c);
   xcb_create_pixmap(c, depth_, pixmap, id_, static_cast<uint16_t>(picture.width()),
                     static_cast<uint16_t>(picture.height()));
@@ -126,34 +114,11 @@ void X11FastPath::ClearMapBackground() {
   xcb_flush(c);
 }
 
-bool X11FastPath::Present(const render::Frame& frame, render::Rect damaged, const QRect& area) {
-  QBackingStore* store = window_.backingStore();
-  QWindow* handle = window_.windowHandle();
-  if (store == nullptr || handle == nullptr || !handle->isExposed()) return false;
-  const qreal ratio = window_.devicePixelRatio();
-  const auto fits = [ratio](const QPaintDevice* device) {
-    return device != nullptr && device->devType() == QInternal::Image &&
-           PlainWords(*static_cast<const QImage*>(device)) &&
-           static_cast<const QImage*>(device)->devicePixelRatio() == ratio;
-  };
-  // The store stays the frame on show: it counts the watch area as painted
-  // and not yet sent, so an expose sends it from there again. The same
-  // single rectangle each tick costs its record of that nothing to add.
-  const QPoint origin(static_cast<int>(std::lround(area.x() * ratio)), static_cast<int>(std::lround(area.y() * ratio)));
-  store->beginPaint(QRegion(area));
-  auto* image = static_cast<QImage*>(store->paintDevice());
-  render::Surface part = fits(image) ? WatchPart(*image, origin, frame.GetSize()) : render::Surface{};
-  const render::Rect r = render::Intersect(damaged, part.Bounds());
-  DrawOpaque(frame, r, part);
-  store->endPaint();
-  if (part.Width() == 0) return false;
-  if (!r.Empty()) {
-    auto* c = static_cast<xcb_connection_t*>(connection_);
-    PutRect(c, id_, gc_, depth_, maxWords_, *image,
-            QRect(r.left + origin.x(), r.top + origin.y(), r.Width(), r.Height()), band_.get());
-    xcb_flush(c);
-  }
-  return true;
+void X11FastPath::Send(const QImage& picture, const QRect& r) {
+  if (r.isEmpty()) return;
+  auto* c = static_cast<xcb_connection_t*>(connection_);
+  PutRect(c, id_, gc_, depth_, maxWords_, picture, r, band_.get());
+  xcb_flush(c);
 }
 
 }  // namespace corvanel::qt

@@ -3,18 +3,15 @@
 #include <cstdint>
 #include <memory>
 
-#include <QRect>
-
-#include "render/frame.h"
-
 class QImage;
+class QRect;
 class QWidget;
 
 namespace corvanel::qt {
 
-// The X11 fast path beside the toolkit's paint cycle: a tick's rectangle is
-// drawn into the backing store and goes to the window in one PutImage (the toolkit would
-// paint and upload in five requests); the first picture is shown at the map.
+// The X11 fast path beside the toolkit's paint cycle: a rectangle of the
+// backing store goes to the window in one PutImage, where the toolkit
+// would paint and upload it again; the first picture is shown at the map.
 class X11FastPath {
  public:
   // For `window`'s native window; null off X11 or for a window whose pixel
@@ -24,22 +21,20 @@ class X11FastPath {
   X11FastPath(const X11FastPath&) = delete;
   X11FastPath& operator=(const X11FastPath&) = delete;
 
-  // Before the window is first shown: its picture now becomes its X
-  // background, so the server shows it at the map, before the first expose.
-  void SetMapBackground();
+  // Before the window is first shown: `picture` of it (32-bit words) becomes
+  // its X background, so the server shows it at the map, before the first expose.
+  void SetMapBackground(const QImage& picture);
   // Once the toolkit has painted the window: a background would show its
   // stale picture in every area a resize uncovers.
   void ClearMapBackground();
 
-  // Draws `damaged` of `frame` into the backing store where the watch area
-  // `area` (logical, starting on a whole device pixel) shows it, and sends
-  // those rows to the window. False where the store cannot take it.
-  bool Present(const render::Frame& frame, render::Rect damaged, const QRect& area);
+  // Sends the part `r` (device pixels) of `picture`, the window's picture
+  // of 32-bit words, to the same place in the window.
+  void Send(const QImage& picture, const QRect& r);
 
  private:
-  X11FastPath(QWidget& window, void* connection, uint32_t id, uint8_t depth);
+  X11FastPath(void* connection, uint32_t id, uint8_t depth);
 
-  QWidget& window_;
   void* connection_;  // xcb_connection_t, kept out of this header
   uint32_t id_;
   uint32_t gc_ = 0;

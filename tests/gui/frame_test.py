@@ -12,7 +12,7 @@ import unittest
 from Xlib import X, display as xdisplay
 
 import guilib
-from desktop_harness import Report, window_pixels, write_picture
+from desktop_harness import Report, crop_picture, differences, read_picture, window_pixels, write_picture
 from guilib import (Clock, Desktop, label_pixels, local_epoch, local_time, main, match_watch, shoot_mid_second,
                     wait_for)
 
@@ -103,14 +103,9 @@ class FrameTest(unittest.TestCase):
         # match_watch keeps its pictures beside the program's report.
         match_watch(self, types.SimpleNamespace(root=work), "at-map", shot, crop, mask, first)
 
-    def test_an_exposed_window_shows_the_frame_on_show(self):
-        """Ticks go to the screen past the toolkit; a window that comes out
-        from under another must still show the frame of the moment, not an
-        older picture the toolkit kept."""
-        clock = Clock(self.desktop)
-        # A few ticks, each sent straight to the window.
-        first = len(clock.readings())
-        wait_for("three more ticks", lambda: len(clock.readings()) >= first + 3, timeout=6)
+    def cover_and_uncover(self, clock):
+        """Lays a black window over the clock's and takes it away again;
+        returns once the program has answered the expose."""
         d = xdisplay.Display(self.desktop.display)
         self.addCleanup(d.close)
         x, y, width, height = clock.geometry()
@@ -125,8 +120,18 @@ class FrameTest(unittest.TestCase):
         d.sync()
         # Until the program has answered the expose, the area keeps the
         # cover's black: wait for the face's blue in a corner of the watch.
-        corner = lambda: screen.root.get_image(x, y + height - 320, 1, 1, X.ZPixmap, 0xFFFFFFFF).data[:3]
+        corner = lambda: screen.root.get_image(x, y + height - 1, 1, 1, X.ZPixmap, 0xFFFFFFFF).data[:3]
         wait_for("the watch painted again", lambda: corner() != b"\x00\x00\x00", timeout=10, interval=0.02)
+
+    def test_an_exposed_window_shows_the_frame_on_show(self):
+        """Ticks go to the screen past the toolkit; a window that comes out
+        from under another must still show the frame of the moment, not an
+        older picture the toolkit kept."""
+        clock = Clock(self.desktop)
+        # A few ticks, each sent straight to the window.
+        first = len(clock.readings())
+        wait_for("three more ticks", lambda: len(clock.readings()) >= first + 3, timeout=6)
+        self.cover_and_uncover(clock)
         label = clock.label()
         shot, second = shoot_mid_second(clock, os.path.join(clock.root, "exposed.png"))
         _, _, win_w, win_h = clock.geometry()
@@ -134,6 +139,36 @@ class FrameTest(unittest.TestCase):
         mask = (label["x"], label["y"], label["w"], label["h"])
         candidates = [local_time(second + dt, clock.tz).strftime("%H:%M:%S") for dt in (0, -1, 1)]
         match_watch(self, clock, "exposed", shot, crop, mask, candidates)
+
+    def test_the_label_is_as_painted_after_the_second_hand_crossed_it(self):
+        """At 200 x 150 the second hand crosses Label1 from :19 to :42 of
+        each minute, ticks that go past the toolkit with the label's text
+        drawn into them. Once the hand has gone by, the label's pixels, as
+        sent and as kept for an expose, are the ones the toolkit painted
+        after the resize, before any crossing."""
+        clock = Clock(self.desktop, start_epoch=local_epoch("2026-12-15 10:08:00", "UTC"))
+        in_second = lambda seconds: lambda: int(clock.fake_now()) % 60 in seconds
+        # Made smaller after the last crossing, so the toolkit paints the label whole.
+        wait_for("second 8..11", in_second(range(8, 12)), timeout=65, interval=0.05)
+        clock.resize_watch(200, 150)
+        label = clock.label()
+        _, _, _, win_h = clock.geometry()
+        crop = (0, win_h - 150, 200, 150)
+        mask = (label["x"], label["y"], label["w"], label["h"])
+        around = (label["x"] - 2, label["y"] - 2, label["w"] + 4, label["h"] + 4)
+        shots = {}
+        for name, seconds in (("before", range(12, 18)), ("after", range(45, 52))):
+            wait_for(f"second {seconds[0]}..{seconds[-1]}", in_second(seconds), timeout=45, interval=0.05)
+            if name == "after":
+                # What the toolkit kept is on the screen too, beyond the rectangles sent.
+                self.cover_and_uncover(clock)
+            shot, second = shoot_mid_second(clock, os.path.join(clock.root, f"crossed-{name}.png"))
+            self.assertIn(second % 60, seconds, "the shot missed its seconds")
+            match_watch(self, clock, f"crossed-{name}", shot, crop, mask,
+                        [local_time(second + d, clock.tz).strftime("%H:%M:%S") for d in (0, -1, 1)])
+            shots[name] = crop_picture(read_picture(shot, crop), around)
+        count, first = differences(shots["after"], shots["before"])
+        self.assertEqual(count, 0, f"the label differs after the crossing at {first} of {around}")
 
     def test_label_font_size_follows_the_width(self):
         clock = Clock(self.desktop)

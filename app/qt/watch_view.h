@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QImage>
+#include <QWidget>
+
+#include "app/qt/x11_window.h"
+#include "render/frame.h"
+
+class QPainter;
+
+namespace corvanel::qt {
+
+// The watch area (imgTop) and the one owner of what the window shows of
+// it: the frame drawn into the window's picture, one device pixel per
+// frame pixel. On X11 every tick goes past the toolkit's paint cycle, Label1
+// included; elsewhere, and for the toolkit's own paints, through it.
+class WatchView final : public QWidget {
+ public:
+  // `window` is the view's parent; `frame` outlives the view.
+  WatchView(QWidget* window, const render::Frame& frame);
+
+  // Label1, a child of the view, which the toolkit paints over it; a tick
+  // past the toolkit that redraws the frame under it draws it again itself.
+  void SetLabel(QWidget* label);
+
+  // Before the window is first shown, its native window made: its first
+  // picture becomes what the server shows at the map. `then` runs once,
+  // when the first paint of the area has reached the screen.
+  void Show(std::function<void()> then);
+
+  // Draws `damaged` of the frame into the window's picture and puts it on
+  // the screen. Outside `damaged` nothing changed.
+  void Present(render::Rect damaged);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Draws the frame into the toolkit's backing store and sends it to the
+  // window; false where the store cannot take it.
+  bool PresentPastToolkit(render::Rect damaged);
+  // Label1 in device pixels of the frame, a pixel wider all round than the
+  // toolkit may paint it; empty while it is hidden.
+  render::Rect LabelReach() const;
+  // Label1's text over what `painter` (at the view's top-left) paints.
+  void DrawLabel(QPainter& painter);
+  // A picture of another kind than the window's stores: the frame drawn apart.
+  void PaintApart(QPainter& painter, const QRegion& area);
+  void FirstPaint(const std::function<void()>& then);
+
+  const render::Frame& frame_;
+  QWidget* label_ = nullptr;
+  std::unique_ptr<X11FastPath> fastPath_;
+  bool shown_ = false;
+  std::function<void()> afterFirstPaint_;
+  // Made the first time such a picture is painted, and kept at its size.
+  render::Surface apart_;
+  QImage apartImage_;
+};
+
+}  // namespace corvanel::qt
