@@ -25,11 +25,10 @@
 namespace corvanel::qt {
 namespace {
 
-// The original window's border: the font-size rule reads the outer width,
-// which was the client width plus this.
+// The font-size rule reads the outer width: the client width plus this border.
 constexpr int kOuterBorderWidth = 8;
-// A tick lands this long past the wall-clock second: the tick lag goal on
-// Linux is p99 <= 10 ms, and the precise timer fires within a millisecond.
+// A tick lands this long past the wall-clock second, so it reads the new
+// second though the precise timer may fire a little early.
 constexpr int kAfterSecondMs = 2;
 
 // Under a fractional scale the toolkit asks the window manager for sizes in
@@ -287,7 +286,7 @@ void WatchWindow::Relayout() {
 void WatchWindow::CentreOnce() {
   if (centred_) return;
   // The frame's size is known only once the window manager has framed the
-  // window; the first place was a guess without it.
+  // window, so the window is centred then.
   const QRect frame = frameGeometry();
   if (frame.size() == size()) return;
   centred_ = true;

@@ -35,8 +35,7 @@ uint32_t PutImageWords(xcb_connection_t* connection) {
 }
 
 // The rows of a narrower rectangle go to the server through a band of at
-// most this many words: the server copies only the rectangle's columns,
-// where whole rows cost it a millisecond a minute more.
+// most this many words, so the server copies only the rectangle's columns.
 constexpr uint32_t kBandWords = 16384;
 
 // Sends the part `r` of `image` to `drawable` at the same place, as many

@@ -27,8 +27,8 @@ constexpr UINT kReportFacts = WM_APP + 1;
 constexpr UINT kFollowLink = WM_APP + 2;
 
 // The tick lands this long after the wall-clock second turns: the local
-// clock moves in steps of the system's timer tick, 15.6 ms by default, and a
-// reading within one step of the second may still show the old one.
+// clock moves in steps of the system's timer tick, and a reading within one
+// step of the second may still show the old one.
 constexpr int kPastTheSecondMs = 15;
 
 // Calls of Windows 10 (1607 and later), looked up so the program still
