@@ -24,9 +24,8 @@ struct WindowMetrics {
 class TfWatch {
  public:
   // The tick comes `marginAfterSecondMs` past each wall-clock second, so it
-  // reads the new second even when the host's timer fires a little early;
-  // the pictures make the face at each new size, as render::Frame asks
-  // them, and `topByte` tops every word of the frame, as the host's picture wants.
+  // reads the new second though the host's timer fires a little early. The
+  // pictures and `topByte` (as the host's picture wants) go to render::Frame.
   TfWatch(WatchHost& host, int marginAfterSecondMs, render::Frame::PictureSource facePicture,
           render::Frame::PictureSource largePicture = {}, WindowReport report = {},
           render::Pixel topByte = 0);

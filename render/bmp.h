@@ -15,10 +15,9 @@ struct BmpReadResult {
   Surface image;
 };
 
-// Reads an uncompressed (BI_RGB) 24-bit or 32-bit Windows bitmap, bottom-up
-// or top-down.
-// Strict: anything else, or anything inconsistent, is refused with a reason;
-// it never reads outside `bytes`.
+// Reads an uncompressed (BI_RGB) 24- or 32-bit bitmap, bottom-up or top-down.
+// Strict: anything else, or anything inconsistent, is refused with a reason,
+// and it never reads outside `bytes`.
 BmpReadResult ReadBmp(std::span<const uint8_t> bytes);
 
 // Encodes as a 24-bit, bottom-up, uncompressed bitmap with a 14-byte file

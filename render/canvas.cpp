@@ -75,15 +75,15 @@ Rect Ordered(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 // An ellipse two pixels or less across is drawn as the rectangle of its
-// box, outlined through its last column and row. Under a one-pixel pen the
-// brush starts a pixel in from the top-left; under a wider pen it covers
-// the box up to the outline's last column and row, and the outline,
-// painted after it, covers the overlap.
+// box, outlined through its last column and row.
 void BoxShape(const Painter& pen, const Painter& brush, Rect box, int32_t width) {
   const int32_t right = box.right - 1;
   const int32_t bottom = box.bottom - 1;
   const std::array<Point, 4> corners{Point{right, bottom}, Point{box.left, bottom}, Point{box.left, box.top},
                                      Point{right, box.top}};
+  // Under a wider pen the brush reaches the outline's last column and row, and
+  // the outline, painted after it, covers the overlap; under the one-pixel pen
+  // the brush starts a pixel in from the top-left.
   if (width > 1) {
     brush.Fill(box.left, box.top, right, bottom);
   } else {

@@ -320,11 +320,9 @@ void CosmeticLine(const Painter& painter, Point64 from, Point64 to) {
   const int64_t minorStep = xMajor ? yStep : xStep;
   int64_t first = 0;
   int64_t end = walk.major;
-  // Every pixel lies in the box of the two ends, so a line with both ends
-  // inside the clip is walked whole. Otherwise only the steps inside are
-  // walked: those whose major coordinate is inside, and of them those whose
-  // sideways count puts the minor coordinate inside. The closed forms find
-  // both ends, the stepper walks between them.
+  // Every pixel lies in the box of the two ends, so with both ends inside the
+  // clip the line is walked whole. Otherwise the closed forms find the steps
+  // whose major and minor coordinates are both inside; only those are walked.
   if (!Contains(clip, from) || !Contains(clip, to)) {
     std::tie(first, end) = xMajor ? StepsInside(from.x, xStep, clip.left, clip.right, walk.major)
                                   : StepsInside(from.y, yStep, clip.top, clip.bottom, walk.major);

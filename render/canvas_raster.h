@@ -1,10 +1,8 @@
 #pragma once
 
-// The rasterising rules behind Canvas, kept apart so the unit tests can
-// check each one on its own. Everything here works in 64-bit integers
-// (128 bits for products of distances), so no coordinate an int32_t can
-// hold overflows on the way; the reference itself works in 32 bits and
-// only agrees with us where it does not overflow either.
+// The rasterising rules behind Canvas, apart so the unit tests check each alone.
+// They work in 64 bits (128 for products of distances), so no int32_t coordinate
+// overflows; the reference, in 32 bits, agrees only where it does not overflow.
 
 #include <cstdint>
 #include <span>
@@ -54,11 +52,9 @@ class Painter {
   Pixel colour_;
 };
 
-// A Bresenham walk of `major` steps (> 0) along one axis and `minor` steps
-// (0 <= minor <= major) along the other. The walk steps sideways after the
-// pixel whose error plus `bias` is positive; the number of sideways steps
-// taken before pixel m has this closed form, so a clipped walk can start
-// anywhere without walking up to it.
+// A Bresenham walk: `major` steps (> 0) on one axis, `minor` (0..major) on the
+// other, sideways after a pixel whose error plus `bias` is positive. A closed form
+// counts the sideways steps before pixel m, so a clipped walk can start anywhere.
 struct BresenhamWalk {
   int64_t major = 1;
   int64_t minor = 0;
@@ -85,11 +81,9 @@ class BresenhamStepper {
   }
   // Sideways steps taken before the current pixel.
   int64_t Minor() const { return minor_; }
-  // Moves to the next pixel; true when that moves sideways too. Both next
-  // error terms are worked out and one is picked, which the compiler does
-  // without a branch: a slanted line steps sideways in no pattern a branch
-  // predictor could learn, and a mask instead would lengthen the chain
-  // from one error term to the next.
+  // Moves to the next pixel; true when it moves sideways too. Both next error
+  // terms are made and one picked, with no branch: a slanted line steps sideways
+  // in no pattern a predictor learns, and a mask would lengthen the terms' chain.
   bool Next() {
     const bool sideways = err_ + bias_ > 0;
     const int64_t straight = err_ + straight_;
@@ -123,10 +117,9 @@ constexpr int kMaxPolygonPoints = 64;
 void FillPolygonAlternate(const Painter& painter, std::span<const Point64> points);
 void FillPolygonAlternate(const Painter& painter, std::span<const Point> points);
 
-// Where a polygon edge from `top` down to `bottom` (top.y < bottom.y)
-// crosses the row `k` rows below its top, as the region scan converter
-// steps it: the crossing moves right by ceil and left by floor of the
-// exact slope times k.
+// Where a polygon edge from `top` down to `bottom` (top.y < bottom.y) crosses
+// the row `k` rows below its top, as the region scan converter steps it: right
+// by the ceiling, left by the floor, of the exact slope times k.
 int64_t EdgeCrossing(Point64 top, Point64 bottom, int64_t k);
 
 // The same crossings row after row, from the row `k` rows below the top:
@@ -156,10 +149,9 @@ class EdgeStepper {
   bool roundUp_;      // right-going edges round a partial pixel up
 };
 
-// The rows of the reference's rounded-rectangle region (and so of its
-// elliptic region), painted span by span. Rows the reference leaves
-// undefined (only for ellipses more than twice as tall as wide) are left
-// out. Sides up to 2^20, so the error terms stay in 64 bits.
+// The rows of the reference's rounded-rectangle (and so elliptic) region, span
+// by span, less the rows it leaves undefined (ellipses over twice as tall as
+// wide). Sides up to 2^20, so the error terms stay in 64 bits.
 void FillRoundRectRegion(const Painter& painter, int64_t left, int64_t top, int64_t right, int64_t bottom,
                          int64_t ellipseWidth, int64_t ellipseHeight);
 
@@ -168,10 +160,9 @@ void FillRoundRectRegion(const Painter& painter, int64_t left, int64_t top, int6
 // `out` is too small for them.
 int EllipseQuadrant(int64_t width, int64_t height, std::span<Point> out);
 
-// The closed outline of the ellipse in `box` as the reference orders it:
-// counter-clockwise on the screen from the first-quadrant points, mirrored
-// left to right and then top to bottom, with the middle points of odd
-// sides not repeated.
+// The closed outline of the ellipse in `box` in the reference's order: from the
+// first quadrant's points counter-clockwise on the screen, mirrored left to
+// right, then top to bottom, the middle point of an odd side not repeated.
 class EllipseOutline {
  public:
   EllipseOutline(std::span<const Point> quadrant, Rect box);
@@ -195,10 +186,9 @@ struct PointList {
   virtual Point64 At(int64_t i) const = 0;
 };
 
-// A pen wider than one pixel (solid, round ends and joins) along the
-// points, back to the first when `close`: each segment's body is a
-// four-point polygon whose sides are the width's halves rounded, the ends
-// and joins are the pen's small elliptic region.
+// A solid pen wider than one pixel along the points, back to the first when
+// `close`: each segment's body a four-point polygon, its sides the width's
+// halves rounded; the round ends and joins the pen's small elliptic region.
 void WidePolyline(const Painter& painter, const PointList& points, bool close, int32_t width);
 
 // One axis of a colour-on-colour stretch: which source coordinate lands on

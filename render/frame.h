@@ -14,14 +14,12 @@ namespace corvanel::render {
 // composes that part on bmpWork, the host's picture that its window shows.
 class Frame {
  public:
-  // Makes the face picture for a new size; an empty result leaves the face white.
+  // Makes the face picture for a new size, asked at each and let go once scaled,
+  // so no picture stays beside bmpFace; an empty result leaves the face white.
   using PictureSource = std::function<Surface()>;
-  // `facePicture` is asked at every new size and let go once the face is
-  // scaled, so no picture stays beside bmpFace. `largePicture`, when given,
-  // is the same face drawn twice as large, asked instead wherever
-  // WantsLargerFace says so; an empty one leaves the plain face to serve.
-  // Every word the frame draws has `topByte` as its top byte (kOpaque for
-  // a host whose picture reads it as alpha).
+  // `largePicture`, the face drawn twice as large, is asked instead wherever
+  // WantsLargerFace says so (an empty one: the plain face serves). Every word
+  // drawn has `topByte` as its top byte (kOpaque where the host reads alpha).
   explicit Frame(PictureSource facePicture, PictureSource largePicture = {}, Pixel topByte = 0);
   // The same with pictures at hand, kept for every size (tools and tests).
   explicit Frame(Surface facePicture, Surface largePicture = {});
@@ -36,10 +34,9 @@ class Frame {
   // differs from the one before (empty when nothing does; all of it after
   // a create or a resize). It lies inside the frame.
   Rect Tick(WallTime time);
-  // Composes `area` of the frame on bmpWork, which holds the frame from its
-  // top-left: the face with the hands of the last tick over it (the face
-  // alone before the first tick). Returns the part drawn, `area` within both;
-  // nothing else is touched.
+  // Composes `area` of the frame (the face, under the last tick's hands if any)
+  // on bmpWork, which holds the frame from its top-left. Returns the part
+  // drawn, `area` within both; nothing else is touched.
   Rect Draw(Rect area, Surface& bmpWork) const;
 
   const Surface& Face() const { return bmpFace; }

@@ -6,10 +6,9 @@
 
 namespace corvanel::render {
 
-// Where the hands go for one time of day on a surface of one size. Pure:
-// nothing here reads a clock or touches pixels. The constants place the
-// hands on the dial of the 320 x 320 face picture: main pivot (160, 193),
-// seconds sub-dial (160, 249), upper sub-dial (160, 136).
+// Where the hands go for a time of day on a surface of a size; pure, no clock
+// and no pixels. The constants fit the 320 x 320 face picture's dial: main pivot
+// (160, 193), seconds sub-dial (160, 249), upper sub-dial (160, 136).
 
 struct SecondHandShape {
   Point tip;

@@ -1,11 +1,6 @@
-// corvanel-facegen: draws the pocket-watch face the hands are painted on and
-// writes it as the 24-bit bitmap the program carries.
-//
-//   corvanel-facegen [--scale 1|2] --out FILE.bmp
-//
-// Run by hand; the output is committed as assets/face.bmp (and face@2x.bmp),
-// because another machine's Qt or FreeType could shade an edge differently.
-// A test redraws both and compares them byte for byte.
+// corvanel-facegen: draws the pocket-watch face, the 24-bit bitmap the program
+// carries. Run by hand; assets/face.bmp and face@2x.bmp are committed, as Qt or
+// FreeType elsewhere could shade an edge differently. A test redraws both exactly.
 
 #include <QFont>
 #include <QFontDatabase>
@@ -53,10 +48,9 @@ constexpr double kUpperRadius = 24.0;
 const QColor kBackground(75, 80, 195);
 const QColor kInk(18, 16, 14);
 
-// Pixel (x, y) is the square [x, x+1) x [y, y+1); art centred on the pixel is
-// drawn about the middle of that square, so a ring around it covers the same
-// amount of every pixel pair mirrored through it and an edge scan finds it at
-// the same distance on every side.
+// Art centred on pixel (x, y), the square [x, x+1) x [y, y+1), is drawn about its
+// middle, so a ring around it covers each pixel pair mirrored through it alike and
+// an edge scan finds it at the same distance on every side.
 QPointF PixelCentre(int x, int y) { return {x + 0.5, y + 0.5}; }
 
 const QPointF kDialCentre = PixelCentre(kDialX, kDialY);
@@ -276,10 +270,9 @@ void DrawUpperDial(QPainter& p) {
   sink.setColorAt(1.0, QColor(222, 218, 208));
   p.fillPath(Disc(c, kUpperRadius), sink);
   FillCircleLine(p, c, kUpperRadius - 0.4, 0.8, kInk);
-  // The day hand turns 5 degrees an hour from 4 o'clock through 8 o'clock:
-  // a mark an hour there, a long one every six hours. Beyond the sweep the
-  // lower half is closed by sparser marks, long at 3 and 9 o'clock so the
-  // dial reads as level.
+  // The day hand sweeps 4 to 8 o'clock at 5 degrees an hour: a mark an hour, a
+  // long one every six. Sparser marks close the lower half beyond the sweep, long
+  // at 3 and 9 o'clock so the dial reads as level.
   for (int deg = 90; deg <= 270; deg += 5) {
     const bool inSweep = deg >= 120 && deg <= 240;
     if (!inSweep && deg % 15 != 0) continue;
@@ -320,10 +313,9 @@ QImage DrawFace(int scale, const Fonts& fonts) {
   image.fill(kBackground);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  // The hands of a 640 picture pivot on pixel (2x, 2y) for the 320 picture's
-  // (x, y) (W div 2, H * 193 div 320). Pixel centre x + 0.5 must land on
-  // 2x + 0.5, so the doubled drawing moves up and left by half a pixel; at
-  // scale 1 this is the identity.
+  // At 640 the hands pivot (W div 2, H * 193 div 320) on pixel (2x, 2y) for the
+  // 320 picture's (x, y): centre x + 0.5 must land on 2x + 0.5, so the doubled
+  // drawing moves up and left half a pixel. At scale 1 this is the identity.
   p.setTransform(QTransform(scale, 0, 0, scale, 0.5 - 0.5 * scale, 0.5 - 0.5 * scale));
   DrawBow(p);
   DrawNeck(p);

@@ -1,12 +1,6 @@
-// corvanel-icongen: draws the application icon, a silver pocket watch with
-// its bow on a blue tile, and writes it as freedesktop hicolor PNGs and as a
-// Windows .ico.
-//
-//   corvanel-icongen --out-dir DIR
-//
-// Writes DIR/hicolor/NxN/apps/corvanel.png for N in 16 22 24 32 48 64 128
-// 256, and DIR/corvanel.ico. Run by hand; the outputs are committed under
-// assets/icons/.
+// corvanel-icongen: draws the icon, a silver pocket watch with its bow on a blue
+// tile, as DIR/hicolor/NxN/apps/corvanel.png (N 16 22 24 32 48 64 128 256) and
+// DIR/corvanel.ico. Run by hand; the outputs are committed under assets/icons/.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -134,10 +128,9 @@ void DrawTile(QPainter& p, const Layout& l, Colours colours) {
   }
 }
 
-// In 16 colours each blended edge snaps to grey or silver, and at 32 pixels
-// the bow's eye fills into a solid band. So the wire is one whole pixel,
-// unblended, and the bow a little wider, with the crown a pixel lower
-// (DrawCrown): the blue ground shows through the ring.
+// In 16 colours a blended edge snaps to grey or silver, filling the bow's eye at
+// 32 pixels; so the wire is one whole unblended pixel and the bow a little wider,
+// the crown a pixel lower (DrawCrown), and the blue ground shows through the ring.
 void DrawPaletteBow(QPainter& p, const Layout& l) {
   const QPointF c(l.cx, l.U(48));
   const double rx = l.U(56), ry = l.U(32);
@@ -269,10 +262,9 @@ void DrawHand(QPainter& p, const Layout& l, Colours colours, double degrees, dou
   p.drawPolygon(hand);
 }
 
-// Sixteen pixels leave no room for anti-aliasing to be kind: the icon is
-// drawn pixel by pixel. A 12 pixel case centred between pixels 7 and 8, its
-// bow and crown above, and the hands at three o'clock, the one time whose
-// hands stay sharp lines at this size (slanted ones read as a face).
+// Sixteen pixels leave no room for anti-aliasing to be kind: drawn pixel by pixel,
+// a 12 pixel case centred between pixels 7 and 8, bow and crown above, hands at
+// three o'clock, the one time they stay sharp lines (slanted ones read as a face).
 QImage DrawIcon16(Colours colours) {
   static constexpr const char* kRows[16] = {
       ".BBBBeeeeeeBBBB.",

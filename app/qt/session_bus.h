@@ -4,10 +4,9 @@
 
 namespace corvanel::qt {
 
-// With no session bus to talk to, the program gives itself, for its whole
-// life, an address of no known kind: a connection then fails instead of
-// D-Bus starting a bus and leaving its address in the home directory.
-// Before the application object is made.
+// With no session bus to talk to, gives the process for life an address of no
+// known kind, so a connection fails instead of D-Bus starting a bus and leaving
+// its address in the home directory. Call before the application object exists.
 void KeepFromStartingSessionBus();
 
 // Whether the session bus address is that one; a program the clock starts

@@ -7,10 +7,9 @@ class QWidget;
 
 namespace corvanel::qt {
 
-// A session that ends sends SIGTERM (a terminal, SIGINT). Either closes the
-// window as its close button does, so FormClose runs and the program ends
-// with status 0. The handler only writes a byte to a pipe; the event loop
-// reads it and does the rest, as nothing else is safe inside a handler.
+// SIGTERM (a session's end) or SIGINT (a terminal's) closes the window as its
+// close button does: FormClose runs, the program ends with status 0. The handler
+// only writes a byte to a pipe the event loop reads, as nothing else is safe in it.
 class SessionSignals final : public QObject {
  public:
   // `window` is closed on the first signal; it must outlive this object.

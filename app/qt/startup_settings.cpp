@@ -7,8 +7,8 @@
 namespace corvanel::qt {
 
 StartupSettings::StartupSettings() {
-  // On a desktop with both, X11 as the program has always run, Wayland if
-  // the X server does not answer; a platform the user names wins.
+  // Qt would take Wayland on a desktop with both: X11 first, Wayland if the X
+  // server does not answer; a platform the user names wins.
   if (!qEnvironmentVariableIsEmpty("DISPLAY")) SetForStart("QT_QPA_PLATFORM", QByteArrayLiteral("xcb;wayland"));
   KeepFromStartingSessionBus();
 }

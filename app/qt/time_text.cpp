@@ -13,10 +13,9 @@ QString ToolTipText(const QDateTime& local, const QLocale& locale) {
          locale.toString(local.time(), QLocale::LongFormat);
 }
 
-// The locale's short time without its seconds: some locales (C among them)
-// show seconds even in the short form, and a text that changes once a
-// minute must not show a second that stands still. A plain scan: a regular
-// expression would be compiled anew every minute.
+// The locale's short time less the seconds some (C among them) show even there: a
+// text changed once a minute must not show a second standing still. A plain scan,
+// as a regular expression would be compiled anew every minute.
 QString MinuteFormat(const QLocale& locale) {
   const QString format = locale.timeFormat(QLocale::ShortFormat);
   QString minutes;

@@ -18,11 +18,9 @@ QString MinuteFormat(const QLocale& locale);
 QString AccessibleTimeName(const QDateTime& local, const QLocale& locale);
 QString AccessibleTimeDescription(const QDateTime& local, const QLocale& locale);
 
-// The date and time for people who ask: a tooltip over the watch, the
-// watch's accessible name and the window's description for screen readers.
-// Nothing of it costs a tick: the tooltip's text is made only when it is
-// asked for, and the accessible texts change when the window logic says a
-// minute turned.
+// The date and time on request: a tooltip over the watch; for screen readers the
+// watch's name and the window's description. No tick pays: the tooltip is made
+// when asked for, the accessible texts when the window logic says a minute turned.
 class TimeText final : public QObject {
  public:
   // `window` and `watch`, the watch area inside it, must outlive this object.

@@ -41,10 +41,9 @@ struct WatchArea {
   QPoint origin;
 };
 
-// The one test of a picture's kind: a picture of 32-bit words that the view
-// lands on unturned, at `ratio` device pixels a logical one and on a whole
-// device pixel. Its watch area is the frame's size, clipped to the picture;
-// any other picture gets none.
+// The one test of a picture's kind: 32-bit words the view lands on unturned, at
+// `ratio` device pixels a logical one, on a whole device pixel. Its watch area is
+// the frame's size clipped to the picture; any other picture gets none.
 WatchArea WatchAreaOf(QPaintDevice* device, const QTransform& toDevice, qreal ratio, render::Size frame) {
   if (device == nullptr || device->devType() != QInternal::Image) return {};
   auto& picture = *static_cast<QImage*>(device);

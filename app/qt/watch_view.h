@@ -13,10 +13,9 @@ class QPainter;
 
 namespace corvanel::qt {
 
-// The watch area (imgTop) and the one owner of what the window shows of
-// it: the frame drawn into the window's picture, one device pixel per
-// frame pixel. On X11 every tick goes past the toolkit's paint cycle, Label1
-// included; elsewhere, and for the toolkit's own paints, through it.
+// The watch area (imgTop), sole owner of what the window shows of it: the frame
+// in the window's picture, one device pixel per frame pixel. On X11 a tick, Label1
+// too, skips the toolkit's paint cycle, used elsewhere and for the toolkit's paints.
 class WatchView final : public QWidget {
  public:
   // `window` is the view's parent; `frame` outlives the view.

@@ -39,11 +39,9 @@ bool IsWindowManagerStep(int device, qreal ratio) {
   return (device - qRound(-ratio)) % step == 0;
 }
 
-// The menu bar's height, rounded up to the nearest height that ends on a
-// whole device pixel and leaves the window below it `below` logical pixels
-// high at a size the window manager keeps: 21 at 1.5 becomes 24, since 22
-// would make the window 513 device pixels high and the manager 512. At
-// whole ratios nothing changes; a ratio with no such height keeps the bar's own.
+// The menu bar's height, raised to the nearest that ends on a whole device pixel
+// and makes the window, `below` logical pixels more, a size the window manager
+// keeps. At whole ratios nothing changes; a ratio with no such height keeps it.
 int MenuHeightOnWholePixel(int height, int below, qreal ratio) {
   for (int h = height; h < height + 16; ++h) {
     const qreal device = h * ratio;
@@ -71,8 +69,8 @@ LinkLabel::LinkLabel(const QString& text, QWidget* parent, app::TfWatch& watch) 
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, Qt::white);
   setPalette(palette);
-  // Arial's metrics: Liberation Sans was drawn to them. Bold, underlined;
-  // the window logic gives the size.
+  // Arial's metrics, which Liberation Sans shares. Bold, underlined; the window
+  // logic gives the size.
   QFont font;
   font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
   font.setBold(true);

@@ -7,10 +7,9 @@
 
 namespace corvanel::qt {
 
-// Follows the system's zone, /etc/localtime and the file it links to: when
-// either is replaced or written, the C library reads the zone again, so the
-// next tick shows the new zone without a restart and no tick pays for
-// looking. A zone named by TZ is read once, as the C library always does.
+// Follows /etc/localtime and its link target: when either is replaced or written
+// the C library reads the zone again, so the next tick shows it, with no restart
+// and no tick paying to look. The C library reads a zone TZ names only once.
 class ZoneWatch final : public QObject {
  public:
   explicit ZoneWatch(QObject* parent);

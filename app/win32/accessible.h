@@ -7,16 +7,15 @@
 
 namespace corvanel::app::win32 {
 
-// The client area as assistive tools find it: named with the window's title
-// and described with the date and time of the minute, holding the watch, a
-// graphic named with the time, and Label1, a link, while it is shown. The
-// window answers WM_GETOBJECT with it and keeps it told; its one action
-// posts `followMessage` to the window, which runs the click from there.
+// The client area for assistive tools, which the window hands out at WM_GETOBJECT
+// and keeps told: named with its title, described with the minute's date and time,
+// holding the watch, a graphic named with the time, and Label1, a link, while shown.
 class WatchAccessible final : public IAccessible {
  public:
   static constexpr LONG kWatch = 1;
   static constexpr LONG kLink = 2;
 
+  // The link's one action posts `followMessage`; the window runs the click on it.
   WatchAccessible(HWND window, UINT followMessage);
   WatchAccessible(const WatchAccessible&) = delete;
   WatchAccessible& operator=(const WatchAccessible&) = delete;

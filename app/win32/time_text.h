@@ -12,10 +12,9 @@ std::wstring ToolTipText(const SYSTEMTIME& local);
 std::wstring AccessibleTimeName(const SYSTEMTIME& local);
 std::wstring AccessibleTimeDescription(const SYSTEMTIME& local);
 
-// Gives `window` a tooltip over its client area with the date and time,
-// its text made only when it is about to show. It rides on the window as a
-// subclass and leaves with it; the window's own handling stays as it is.
-// Call on the window's thread.
+// Gives `window` a tooltip over its client area with the date and time, made
+// only when about to show. A subclass, it leaves with the window and keeps the
+// window's own handling as it is. Call on the window's thread.
 void AttachTimeText(HWND window);
 
 }  // namespace corvanel::app::win32
