@@ -7,8 +7,9 @@
 namespace corvanel::qt {
 
 StartupSettings::StartupSettings() {
-  // Qt would take Wayland on a desktop with both: X11 first, Wayland if the X
-  // server does not answer; a platform the user names wins.
+  // X11 first on a desktop with both, where the window may centre itself and
+  // ticks take the fast path; Wayland if the X server does not answer; a
+  // platform the user names wins.
   if (!qEnvironmentVariableIsEmpty("DISPLAY")) SetForStart("QT_QPA_PLATFORM", QByteArrayLiteral("xcb;wayland"));
   KeepFromStartingSessionBus();
 }
