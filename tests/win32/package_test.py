@@ -38,17 +38,15 @@ import struct
 import subprocess
 import sys
 import time
-import unittest
 import zipfile
 
 from desktop_harness import prepare_prefix
-from wine_session import SOURCE, WORK, Session, windows_path
-from wine_test import SITE_ADDRESS, WineCase
+from wine_session import SOURCE, WORK, windows_path
+from wine_test import SITE_ADDRESS, WineCase, run_cases
 
 VERSION = os.environ.get("CORVANEL_VERSION", "1.0.0")
 ICON = os.path.join(SOURCE, "assets", "icons", "corvanel.ico")
 MAX_MSI_BYTES = 1_500_000
-SKIP = 77
 
 # What Wine changes in a prefix whatever runs in it, left out of the
 # comparisons: the display adapter and monitor classes, which its X11
@@ -485,25 +483,10 @@ class PackageTest(WineCase):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
-    args, rest = parser.parse_known_args()
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "convert"):
-        if not shutil.which(tool):
-            sys.exit("package_test: %s is missing: run tools/deps.sh" % tool)
-    if not Session(args.bits, "package_test").runnable():
-        return SKIP
-    WineCase.bits = args.bits
+    parser.add_argument("tests", nargs="*", help="test methods of PackageTest to run alone")
+    args = parser.parse_args()
     # A prefix of its own, which the tests install into and remove from.
-    WineCase.tag = "-package"
-    names = ["PackageTest.%s" % name for name in rest] or ["PackageTest"]
-    try:
-        program = unittest.main(argv=[sys.argv[0]] + names, verbosity=2, exit=False)
-    finally:
-        if WineCase.session is not None:
-            WineCase.session.stop()
-    result = program.result
-    print("package_test: %d-bit: %s" % (args.bits, "passed" if result.wasSuccessful() else
-                                        "%d failed, %d errors" % (len(result.failures), len(result.errors))))
-    return 0 if result.wasSuccessful() else 1
+    return run_cases("package_test", "%d-bit" % args.bits, args.bits, "-package", [PackageTest], args.tests)
 
 
 if __name__ == "__main__":

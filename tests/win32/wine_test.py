@@ -780,16 +780,38 @@ def written_order(case):
     return [name for name, value in vars(case).items() if name.startswith("test") and callable(value)]
 
 
-def suite_of(cases, wanted):
+def suite_of(cases, wanted, name="wine_test"):
     """The cases' tests, each case's in its written order; `wanted` names
     methods (or Case.method) to keep, all when empty."""
-    tests = [(case, name) for case in cases for name in written_order(case)]
+    tests = [(case, method) for case in cases for method in written_order(case)]
     if wanted:
-        unknown = [w for w in wanted if not any(w in (name, case.__name__ + "." + name) for case, name in tests)]
+        unknown = [w for w in wanted if not any(w in (method, case.__name__ + "." + method) for case, method in tests)]
         if unknown:
-            sys.exit("wine_test: no test %s in this mode" % ", ".join(unknown))
-        tests = [(case, name) for case, name in tests if name in wanted or case.__name__ + "." + name in wanted]
-    return unittest.TestSuite(case(name) for case, name in tests)
+            sys.exit("%s: no test %s in this mode" % (name, ", ".join(unknown)))
+        tests = [(case, method) for case, method in tests if method in wanted or case.__name__ + "." + method in wanted]
+    return unittest.TestSuite(case(method) for case, method in tests)
+
+
+def run_cases(name, what, bits, tag, cases, wanted):
+    """Runs `cases` (the tests named in `wanted`, or all) on one session of the
+    `bits` build on the prefix named `tag`: 0 passed, 1 failed, SKIP where this
+    machine cannot run the build."""
+    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "convert"):
+        if not shutil.which(tool):
+            sys.exit("%s: %s is missing: run tools/deps.sh" % (name, tool))
+    if not Session(bits, name).runnable():
+        return SKIP
+    WineCase.bits = bits
+    WineCase.tag = tag
+    suite = suite_of(cases, wanted, name)
+    try:
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    finally:
+        if WineCase.session is not None:
+            WineCase.session.stop()
+    print("%s: %s: %s" % (name, what, "passed" if result.wasSuccessful() else
+                          "%d failed, %d errors" % (len(result.failures), len(result.errors))))
+    return 0 if result.wasSuccessful() else 1
 
 
 def main():
@@ -799,22 +821,8 @@ def main():
     parser.add_argument("mode", choices=sorted(CASES))
     parser.add_argument("tests", nargs="*", help="test methods, or Case.method, of the mode to run alone")
     args = parser.parse_args()
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "convert"):
-        if not shutil.which(tool):
-            sys.exit("wine_test: %s is missing: run tools/deps.sh" % tool)
-    if not Session(args.bits, "wine_test").runnable():
-        return SKIP
-    WineCase.bits = args.bits
-    WineCase.tag = "-" + (args.prefix or args.mode)
-    suite = suite_of(CASES[args.mode], args.tests)
-    try:
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-    finally:
-        if WineCase.session is not None:
-            WineCase.session.stop()
-    print("wine_test: %d-bit %s: %s" % (args.bits, args.mode, "passed" if result.wasSuccessful() else
-                                        "%d failed, %d errors" % (len(result.failures), len(result.errors))))
-    return 0 if result.wasSuccessful() else 1
+    return run_cases("wine_test", "%d-bit %s" % (args.bits, args.mode), args.bits, "-" + (args.prefix or args.mode),
+                     CASES[args.mode], args.tests)
 
 
 if __name__ == "__main__":
