@@ -28,7 +28,7 @@ test_packages=(
   wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils python3-pil
   desktop-file-utils appstream lintian wixl
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
-  weston xrestop linux-perf
+  weston xwayland xrestop linux-perf
   debootstrap util-linux
 )
 

@@ -4,9 +4,7 @@ status 0. Where both X11 and Wayland are there, it stays on X11.
 
 Skips (status 77) only when Weston or Qt's Wayland plugin is not installed."""
 
-import glob
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -16,105 +14,16 @@ import unittest
 
 import desktop_harness
 import guilib
+from weston import Weston, find_picture, missing, read
 from guilib import (LIBFAKETIME, WATCH_SIDE, Clock, Desktop, clean_tree, crop_picture, differences, frame_picture,
                     keep_mismatch, local_epoch, local_time, main, read_picture, Report, wait_for)
 
 SKIP = 77
-WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
-
-
-def missing():
-    for tool in ("weston", "weston-screenshooter"):
-        if shutil.which(tool) is None:
-            return f"{tool} is not installed (Debian: weston)"
-    if not os.path.exists(WAYLAND_PLUGIN):
-        return "Qt's Wayland platform plugin is not installed (Debian: qt6-wayland)"
-    return None
-
-
-def read(path):
-    try:
-        with open(path) as f:
-            return f.read()
-    except FileNotFoundError:
-        return ""
 
 
 def platform_plugins(pid):
     with open(f"/proc/{pid}/maps") as maps:
         return sorted({os.path.basename(l.split()[-1]) for l in maps if "/qt6/plugins/platforms/" in l})
-
-
-class Weston:
-    """A headless Weston with the CPU renderer, so screenshots hold pixels;
-    --debug lets its screenshooter in."""
-
-    def __init__(self):
-        self.tmp = tempfile.mkdtemp(prefix="corvanel-weston-")
-        self.runtime = os.path.join(self.tmp, "runtime")
-        os.makedirs(self.runtime, mode=0o700)
-        self.socket = os.path.join(self.runtime, "wayland-corvanel")
-        self.log = os.path.join(self.tmp, "weston.log")
-        with open(self.log, "w") as log:
-            self.proc = subprocess.Popen(
-                ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug", "--idle-time=0",
-                 "--width=1024", "--height=768", "--socket=wayland-corvanel"],
-                env=self.env(), stdout=log, stderr=subprocess.STDOUT)
-        try:
-            wait_for("Weston's socket", lambda: os.path.exists(self.socket) or self.proc.poll() is not None,
-                     timeout=20)
-        except AssertionError:
-            self.close()
-            raise
-        if self.proc.poll() is not None:
-            raise AssertionError(f"weston ended with status {self.proc.returncode}: {read(self.log)!r}")
-        # The shell's panel comes up after the socket; give it a moment so
-        # it is not drawn over the first screenshot.
-        time.sleep(1)
-
-    def env(self, **extra):
-        env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "HOME": self.tmp,
-               "FONTCONFIG_FILE": desktop_harness.FONT_CONFIG}
-        env.update(extra)
-        return env
-
-    def screenshot(self, path):
-        shots = os.path.join(self.tmp, "shots")
-        shutil.rmtree(shots, ignore_errors=True)
-        os.makedirs(shots)
-        subprocess.run(["weston-screenshooter"], env=self.env(WAYLAND_DISPLAY=self.socket), cwd=shots,
-                       check=True, capture_output=True, timeout=20)
-        made = glob.glob(os.path.join(shots, "*.png"))
-        if len(made) != 1:
-            raise AssertionError(f"the screenshooter left {made}")
-        shutil.move(made[0], path)
-        return path
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
-
-def find_watch(shot, expected):
-    """Where the picture `expected` (w, h, rgb) lies in the screenshot, by
-    its middle row; None if nowhere."""
-    sw, sh, data = shot
-    ew, eh, e = expected
-    row = e[(eh // 2) * ew * 3:(eh // 2 + 1) * ew * 3]
-    at = data.find(row)
-    while at >= 0:
-        if at % 3 == 0:
-            x, y = (at // 3) % sw, (at // 3) // sw - eh // 2
-            if x + ew <= sw and 0 <= y and y + eh <= sh:
-                return x, y
-        at = data.find(row, at + 1)
-    return None
 
 
 class WaylandTest(unittest.TestCase):
@@ -156,7 +65,7 @@ class WaylandTest(unittest.TestCase):
             t = local_time(second + d, "UTC").strftime("%H:%M:%S")
             path = frame_picture(t, WATCH_SIDE, WATCH_SIDE, os.path.join(root, f"frame-{t.replace(':', '')}.bmp"))
             expected = read_picture(path)
-            place = find_watch(shot, expected)
+            place = find_picture(shot, expected)
             if place is None:
                 continue
             crop = (place[0], place[1], WATCH_SIDE, WATCH_SIDE)

@@ -1,0 +1,127 @@
+"""A headless Weston for the Wayland tests and benchmarks (tests/ and bench/
+both import it): the CPU renderer, so its screenshots hold pixels; --debug
+lets its screenshooter in; a scale of 2 gives a HiDPI output, and
+`xwayland` runs X clients through it. Each Weston has its own runtime
+directory and socket and removes them at the end, so users run side by side.
+Pictures are (width, height, bytes RGB), as in desktop_harness."""
+
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import desktop_harness
+from desktop_harness import die_with_parent, wait_for
+
+WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
+XWAYLAND = "/usr/bin/Xwayland"
+
+
+def missing(xwayland=False):
+    """Why Weston cannot run the clock here, or None."""
+    for tool in ("weston", "weston-screenshooter"):
+        if shutil.which(tool) is None:
+            return f"{tool} is not installed (Debian: weston)"
+    if not os.path.exists(WAYLAND_PLUGIN):
+        return "Qt's Wayland platform plugin is not installed (Debian: qt6-wayland)"
+    if xwayland and not os.path.exists(XWAYLAND):
+        return "Xwayland is not installed (Debian: xwayland)"
+    return None
+
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+class Weston:
+    def __init__(self, scale=1, width=1024, height=768, xwayland=False):
+        self.tmp = tempfile.mkdtemp(prefix="corvanel-weston-")
+        self.runtime = os.path.join(self.tmp, "runtime")
+        os.makedirs(self.runtime, mode=0o700)
+        self.name = "wayland-corvanel"
+        self.socket = os.path.join(self.runtime, self.name)
+        self.log = os.path.join(self.tmp, "weston.log")
+        self.scale = scale
+        self.display = None  # Xwayland's, when asked for
+        argv = ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug", "--idle-time=0",
+                f"--width={width}", f"--height={height}", f"--scale={scale}", f"--socket={self.name}"]
+        if xwayland:
+            argv.append("--xwayland")
+        with open(self.log, "w") as log:
+            self.proc = subprocess.Popen(argv, env=self.env(), stdout=log, stderr=subprocess.STDOUT,
+                                         preexec_fn=die_with_parent)
+        try:
+            wait_for("Weston's socket", lambda: os.path.exists(self.socket) or self.proc.poll() is not None,
+                     timeout=20)
+            if self.proc.poll() is not None:
+                raise AssertionError(f"weston ended with status {self.proc.returncode}: {read(self.log)!r}")
+            if xwayland:
+                # Weston starts Xwayland when the first X client connects
+                # to the display it names in its log.
+                self.display = wait_for("Xwayland's display", self._x_display, timeout=20)
+            # The shell's panel comes up after the socket; give it a moment
+            # so it is not drawn over the first screenshot.
+            time.sleep(1)
+        except BaseException:
+            self.close()
+            raise
+
+    def _x_display(self):
+        for line in read(self.log).splitlines():
+            if "xserver listening on display" in line:
+                return line.rsplit(" ", 1)[-1].strip()
+        return None
+
+    def env(self, **extra):
+        env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "HOME": self.tmp,
+               "FONTCONFIG_FILE": desktop_harness.FONT_CONFIG}
+        env.update(extra)
+        return env
+
+    def client_env(self):
+        """What a client needs to reach this Weston, on top of its own tree."""
+        return {"WAYLAND_DISPLAY": self.socket}
+
+    def screenshot(self, path):
+        shots = os.path.join(self.tmp, "shots")
+        shutil.rmtree(shots, ignore_errors=True)
+        os.makedirs(shots)
+        subprocess.run(["weston-screenshooter"], env=self.env(WAYLAND_DISPLAY=self.socket), cwd=shots,
+                       check=True, capture_output=True, timeout=20)
+        made = glob.glob(os.path.join(shots, "*.png"))
+        if len(made) != 1:
+            raise AssertionError(f"the screenshooter left {made}")
+        shutil.move(made[0], path)
+        return path
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def find_picture(shot, expected):
+    """Where the picture `expected` lies in the screenshot `shot`, found by
+    its middle row; None if nowhere."""
+    sw, sh, data = shot
+    ew, eh, e = expected
+    row = e[(eh // 2) * ew * 3:(eh // 2 + 1) * ew * 3]
+    at = data.find(row)
+    while at >= 0:
+        if at % 3 == 0:
+            x, y = (at // 3) % sw, (at // 3) // sw - eh // 2
+            if x + ew <= sw and 0 <= y and y + eh <= sh:
+                return x, y
+        at = data.find(row, at + 1)
+    return None
