@@ -3,14 +3,22 @@
 #include <QtGlobal>
 
 #include "app/qt/session_bus.h"
+#include "app/qt/wayland_session.h"
 
 namespace corvanel::qt {
 
 StartupSettings::StartupSettings() {
-  // X11 first on a desktop with both, where the window may centre itself and
-  // ticks take the fast path; Wayland if the X server does not answer; a
-  // platform the user names wins.
-  if (!qEnvironmentVariableIsEmpty("DISPLAY")) SetForStart("QT_QPA_PLATFORM", QByteArrayLiteral("xcb;wayland"));
+  // Wayland where its compositor answers, X11 otherwise; a platform the user
+  // names wins, and -platform wins over both.
+  const WaylandCompositor wayland = AskWaylandCompositor();
+  if (wayland.answers) {
+    SetForStart("QT_QPA_PLATFORM", QByteArrayLiteral("wayland;xcb"));
+    // The toolkit's own frame loads its GL stack, for nothing where the
+    // compositor draws the frame.
+    if (wayland.drawsFrames) SetForStart("QT_WAYLAND_DISABLE_WINDOWDECORATION", QByteArrayLiteral("1"));
+  } else if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+    SetForStart("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
+  }
   KeepFromStartingSessionBus();
 }
 

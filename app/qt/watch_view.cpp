@@ -97,8 +97,32 @@ void WatchView::FirstPaint(const std::function<void()>& then) {
 }
 
 void WatchView::Present(render::Rect damaged) {
-  if (PresentPastToolkit(damaged)) return;
+  if (PresentOnSubsurface(damaged) || PresentPastToolkit(damaged)) return;
   update(LogicalCover(damaged, devicePixelRatio()));
+}
+
+bool WatchView::PresentOnSubsurface(render::Rect damaged) {
+  QWidget& window = *this->window();
+  const QWindow* handle = window.windowHandle();
+  if (handle == nullptr || !handle->isExposed()) return false;
+  if (!subsurfaceTried_) {
+    subsurfaceTried_ = true;
+    subsurface_ = WaylandFastPath::For(window);
+    placed_ = QPoint(-1, -1);
+  }
+  const qreal ratio = devicePixelRatio();
+  if (!subsurface_ || ratio != std::floor(ratio)) return false;
+  // The window's surface holds the frame the toolkit draws around the window.
+  const QPoint place = mapTo(&window, QPoint(0, 0)) + QPoint(handle->frameMargins().left(), handle->frameMargins().top());
+  if (place != placed_) {
+    placed_ = place;
+    subsurface_->Place(place);
+  }
+  return subsurface_->Present(frame_, damaged, LabelReach(), static_cast<int>(ratio), [this](QImage& picture) {
+    QPainter painter(&picture);
+    DrawLabel(painter);
+
+  });
 }
 
 bool WatchView::PresentPastToolkit(render::Rect damaged) {
@@ -161,6 +185,8 @@ void WatchView::paintEvent(QPaintEvent* event) {
       PaintApart(painter, event->region());
     }
   }
+  // The toolkit's picture of the area lies under the subsurface, which shows the same.
+  if (subsurface_) PresentOnSubsurface(DeviceCover(event->rect(), devicePixelRatio()));
   // Once this event is over: the toolkit sends the painted area out at its end.
   if (afterFirstPaint_)
     QTimer::singleShot(0, this, [this, then = std::exchange(afterFirstPaint_, nullptr)] { FirstPaint(then); });
@@ -181,7 +207,11 @@ void WatchView::PaintApart(QPainter& painter, const QRegion& area) {
 
 bool WatchView::eventFilter(QObject* watched, QEvent* event) {
   // A new native window takes a fast path of its own.
-  if (watched == window() && event->type() == QEvent::WinIdChange && shown_) fastPath_ = X11FastPath::For(*window());
+  if (watched == window() && event->type() == QEvent::WinIdChange && shown_) {
+    fastPath_ = X11FastPath::For(*window());
+    subsurface_.reset();
+    subsurfaceTried_ = false;
+  }
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "app/qt/wayland_window.h"
 #include "app/qt/x11_window.h"
 #include "render/frame.h"
 
@@ -15,7 +16,8 @@ namespace corvanel::qt {
 
 // The watch area (imgTop), sole owner of what the window shows of it: the frame
 // in the window's picture, one device pixel per frame pixel. On X11 a tick, Label1
-// too, skips the toolkit's paint cycle, used elsewhere and for the toolkit's paints.
+// too, skips the toolkit's paint cycle; on Wayland the area is a surface of its
+// own, which the toolkit's paints reach too; the toolkit's path serves elsewhere.
 class WatchView final : public QWidget {
  public:
   // `window` is the view's parent; `frame` outlives the view.
@@ -42,6 +44,9 @@ class WatchView final : public QWidget {
   // Draws the frame into the toolkit's backing store and sends it to the
   // window; false where the store cannot take it.
   bool PresentPastToolkit(render::Rect damaged);
+  // Draws and commits `damaged` on the watch area's own Wayland surface,
+  // made the first time; false off Wayland or where it cannot take it.
+  bool PresentOnSubsurface(render::Rect damaged);
   // Label1 in device pixels of the frame, a pixel wider all round than the
   // toolkit may paint it; empty while it is hidden.
   render::Rect LabelReach() const;
@@ -54,6 +59,9 @@ class WatchView final : public QWidget {
   const render::Frame& frame_;
   QWidget* label_ = nullptr;
   std::unique_ptr<X11FastPath> fastPath_;
+  std::unique_ptr<WaylandFastPath> subsurface_;
+  bool subsurfaceTried_ = false;  // for the current native window
+  QPoint placed_{-1, -1};  // the subsurface's place in the window's surface
   bool shown_ = false;
   std::function<void()> afterFirstPaint_;
   // Made the first time such a picture is painted, and kept at its size.

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "render/frame.h"
+
+class QImage;
+class QPoint;
+class QWidget;
+
+struct wl_buffer;
+struct wl_display;
+struct wl_event_queue;
+struct wl_shm;
+struct wl_subcompositor;
+struct wl_subsurface;
+struct wl_surface;
+
+namespace corvanel::qt {
+
+// The Wayland fast path beside the toolkit's paint cycle: the watch area is a
+// subsurface of the window with pictures of its own, and a tick commits just
+// its damage there, with no frame callback and no repaint of the window.
+class WaylandFastPath {
+ public:
+  // Over `window`'s surface; null off Wayland, before the window has a
+  // surface, or when the compositor lacks what it needs.
+  static std::unique_ptr<WaylandFastPath> For(QWidget& window);
+  ~WaylandFastPath();
+  WaylandFastPath(const WaylandFastPath&) = delete;
+  WaylandFastPath& operator=(const WaylandFastPath&) = delete;
+
+  // The watch area's top-left in the window's surface, in logical pixels,
+  // from the next Present on.
+  void Place(const QPoint& topLeft);
+
+  // Draws `damaged` of `frame` (`scale` device pixels a logical one) into a
+  // free picture, Label1 over it where `label` is drawn (`drawLabel`, on a
+  // QImage of the whole picture), and commits it. False where no picture
+  // can take the frame: the caller paints it instead.
+  bool Present(const render::Frame& frame, render::Rect damaged, render::Rect label, int scale,
+               const std::function<void(QImage&)>& drawLabel);
+
+ private:
+  struct Picture;
+  WaylandFastPath(wl_display* display, wl_event_queue* queue, wl_shm* shm, wl_subcompositor* subcompositor,
+                  wl_surface* parent);
+  // A picture of the frame's size no longer read by the compositor, made
+  // if need be; null when there is none to be had.
+  Picture* FreePicture(render::Size size);
+
+  wl_display* display_;
+  wl_event_queue* queue_;  // the pictures' releases, dispatched here
+  wl_shm* shm_;
+  wl_subcompositor* subcompositor_;
+  wl_surface* parent_;
+  wl_surface* surface_ = nullptr;
+  wl_subsurface* subsurface_ = nullptr;
+  int scale_ = 1;
+  bool placeDue_ = false;
+  int firstCommits_ = 2;
+  std::vector<std::unique_ptr<Picture>> pictures_;
+  Picture* shown_ = nullptr;
+};
+
+}  // namespace corvanel::qt
