@@ -30,6 +30,7 @@ struct WaylandFastPath::Picture {
   wl_buffer* buffer = nullptr;
   void* memory = nullptr;
   size_t bytes = 0;
+  QImage image;  // over `memory`, for Label1's text
   render::Size size;
   bool busy = false;  // attached, and not yet released
   render::Rect stale;
@@ -156,6 +157,7 @@ WaylandFastPath::Picture* WaylandFastPath::FreePicture(render::Size size) {
   picture->buffer = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   wl_buffer_add_listener(picture->buffer, &kBufferListener, &picture->busy);
+  picture->image = QImage(static_cast<uchar*>(memory), size.width, size.height, stride, QImage::Format_RGB32);
   picture->size = size;
   picture->stale = {0, 0, size.width, size.height};
   pictures_.push_back(std::move(picture));
@@ -179,10 +181,8 @@ bool WaylandFastPath::Present(const render::Frame& frame, render::Rect damaged, 
   const render::Rect drawn = frame.Draw(picture->stale, bmpWork);
   picture->stale = {};
   if (!render::Intersect(drawn, label).Empty()) {
-    QImage image(static_cast<uchar*>(picture->memory), size.width, size.height, size.width * kBytesPerPixel,
-                 QImage::Format_RGB32);
-    image.setDevicePixelRatio(scale);
-    drawLabel(image);
+    picture->image.setDevicePixelRatio(scale);
+    drawLabel(picture->image);
   }
 
   if (scale != scale_) {

@@ -1,6 +1,7 @@
 """The program on Wayland: under a headless Weston it starts, shows a frame
 (Weston's own screenshooter takes it) and a session's SIGTERM closes it with
-status 0. Where both X11 and Wayland are there, it stays on X11.
+status 0. Where both X11 and Wayland are there it takes Wayland, unless the
+user names a platform or the compositor does not answer.
 
 Skips (status 77) only when Weston or Qt's Wayland plugin is not installed."""
 
@@ -85,20 +86,21 @@ class WaylandTest(unittest.TestCase):
         self.assertEqual(proc.wait(10), 0)
         self.assertEqual(read(os.path.join(root, "clock.log")), "", "nothing on stdout or stderr")
 
-    def test_stays_on_x11_where_both_are_there(self):
+    def test_wayland_where_it_answers_and_what_the_user_names_wins(self):
         desktop = Desktop()
         self.addCleanup(desktop.close)
-        # (what the user set, the plugin the program runs on)
-        cases = [(None, "libqxcb.so"), ("wayland", "libqwayland-generic.so")]
-        for chosen, plugin in cases:
-            with self.subTest(chosen=chosen):
-                extra = {"DISPLAY": desktop.display, "XDG_SESSION_TYPE": "wayland"}
-                extra["QT_QPA_PLATFORM"] = chosen or ""
+        # (what the user set, whether WAYLAND_DISPLAY answers, the plugin the program runs on)
+        cases = [(None, True, "libqwayland-generic.so"), ("xcb", True, "libqxcb.so"),
+                 (None, False, "libqxcb.so")]
+        for chosen, answers, plugin in cases:
+            with self.subTest(chosen=chosen, answers=answers):
+                extra = {"DISPLAY": desktop.display, "QT_QPA_PLATFORM": chosen or ""}
+                if not answers:
+                    extra["WAYLAND_DISPLAY"] = os.path.join(self.weston.runtime, "wayland-none")
                 proc, _, _ = self.start("2026-06-21 16:42:15", extra)
                 self.assertEqual(platform_plugins(proc.pid), [plugin])
                 proc.send_signal(signal.SIGTERM)
                 self.assertEqual(proc.wait(10), 0)
-
 
 if __name__ == "__main__":
     reason = missing()
