@@ -104,25 +104,35 @@ void WatchView::Present(render::Rect damaged) {
 bool WatchView::PresentOnSubsurface(render::Rect damaged) {
   QWidget& window = *this->window();
   const QWindow* handle = window.windowHandle();
-  if (handle == nullptr || !handle->isExposed()) return false;
-  if (!subsurfaceTried_) {
+  if (handle == nullptr) return false;
+  if (!subsurfaceTried_ && handle->isExposed()) {
     subsurfaceTried_ = true;
     subsurface_ = WaylandFastPath::For(window);
     placed_ = QPoint(-1, -1);
   }
+  if (!subsurface_) return false;
   const qreal ratio = devicePixelRatio();
-  if (!subsurface_ || ratio != std::floor(ratio)) return false;
+  if (ratio != std::floor(ratio) || !WaylandFastPath::Fits(frame_.GetSize(), static_cast<int>(ratio))) {
+    // The toolkit's picture under it has not followed the ticks.
+    if (subsurface_->Hide()) update();
+    return false;
+  }
+  if (!handle->isExposed()) {
+    subsurface_->Missed(damaged);
+    return true;
+  }
   // The window's surface holds the frame the toolkit draws around the window.
-  const QPoint place = mapTo(&window, QPoint(0, 0)) + QPoint(handle->frameMargins().left(), handle->frameMargins().top());
+  const QMargins frame = handle->frameMargins();
+  const QPoint place = mapTo(&window, QPoint(0, 0)) + QPoint(frame.left(), frame.top());
   if (place != placed_) {
     placed_ = place;
     subsurface_->Place(place);
   }
-  return subsurface_->Present(frame_, damaged, LabelReach(), static_cast<int>(ratio), [this](QImage& picture) {
+  subsurface_->Present(frame_, damaged, LabelReach(), static_cast<int>(ratio), [this](QImage& picture) {
     QPainter painter(&picture);
     DrawLabel(painter);
-
   });
+  return true;
 }
 
 bool WatchView::PresentPastToolkit(render::Rect damaged) {

@@ -164,18 +164,42 @@ WaylandFastPath::Picture* WaylandFastPath::FreePicture(render::Size size) {
   return pictures_.back().get();
 }
 
-bool WaylandFastPath::Present(const render::Frame& frame, render::Rect damaged, render::Rect label, int scale,
+bool WaylandFastPath::Fits(render::Size size, int scale) {
+  return size.width > 0 && size.height > 0 && size.width % scale == 0 && size.height % scale == 0;
+}
+
+void WaylandFastPath::Missed(render::Rect damaged) {
+  for (auto& picture : pictures_) picture->stale = render::Union(picture->stale, damaged);
+  unsent_ = render::Union(unsent_, damaged);
+}
+
+bool WaylandFastPath::Hide() {
+  if (shown_ == nullptr) return false;
+  wl_surface_attach(surface_, nullptr, 0, 0);
+  wl_surface_commit(surface_);
+  wl_display_flush(display_);
+  // Shown again, it starts afresh: no picture knows what it missed meanwhile.
+  pictures_.clear();
+  shown_ = nullptr;
+  unsent_ = {};
+  firstCommits_ = kFirstCommits;
+  return true;
+}
+
+void WaylandFastPath::Present(const render::Frame& frame, render::Rect damaged, render::Rect label, int scale,
                               const std::function<void(QImage&)>& drawLabel) {
   const render::Size size = frame.GetSize();
-  if (size.width <= 0 || size.height <= 0 || size.width % scale != 0 || size.height % scale != 0) return false;
-  for (auto& picture : pictures_) picture->stale = render::Union(picture->stale, damaged);
+  Missed(damaged);
+  // With no picture free the compositor holds them all, and shows none of
+  // this tick's frames; the next one that finds a picture carries it.
   Picture* picture = FreePicture(size);
-  if (picture == nullptr) return false;
+  if (picture == nullptr) return;
 
   // Label1's text goes over a frame drawn afresh under all of it, never
   // over its own pixels, whose edges it would thicken.
   if (!render::Intersect(picture->stale, label).Empty()) picture->stale = render::Union(picture->stale, label);
-  if (!render::Intersect(damaged, label).Empty()) damaged = render::Union(damaged, label);
+  render::Rect sent = unsent_;
+  if (!render::Intersect(sent, label).Empty()) sent = render::Union(sent, label);
   render::Surface bmpWork = render::Surface::Over(static_cast<render::Pixel*>(picture->memory), size.width,
                                                   size.height, size.width);
   const render::Rect drawn = frame.Draw(picture->stale, bmpWork);
@@ -193,9 +217,8 @@ bool WaylandFastPath::Present(const render::Frame& frame, render::Rect damaged, 
   // first two: a compositor may make the subsurface's view only in the repaint
   // after its first picture, and draw it then only where next damaged.
   const bool resized = shown_ == nullptr || shown_->size != size;
-  const bool whole = resized || firstCommits_ > 0;
+  if (resized || firstCommits_ > 0) sent = {0, 0, size.width, size.height};
   if (firstCommits_ > 0) --firstCommits_;
-  const render::Rect sent = whole ? render::Rect{0, 0, size.width, size.height} : damaged;
   wl_surface_attach(surface_, picture->buffer, 0, 0);
   wl_surface_damage_buffer(surface_, sent.left, sent.top, sent.Width(), sent.Height());
   wl_surface_commit(surface_);
@@ -208,8 +231,8 @@ bool WaylandFastPath::Present(const render::Frame& frame, render::Rect damaged, 
   wl_display_flush(display_);
   picture->busy = true;
   shown_ = picture;
+  unsent_ = {};
   if (resized) std::erase_if(pictures_, [&](const auto& p) { return p->size != size; });
-  return true;
 }
 
 }  // namespace corvanel::qt

@@ -36,12 +36,20 @@ class WaylandFastPath {
   // from the next Present on.
   void Place(const QPoint& topLeft);
 
-  // Draws `damaged` of `frame` (`scale` device pixels a logical one) into a
-  // free picture, Label1 over it where `label` is drawn (`drawLabel`, on a
-  // QImage of the whole picture), and commits it. False where no picture
-  // can take the frame: the caller paints it instead.
-  bool Present(const render::Frame& frame, render::Rect damaged, render::Rect label, int scale,
+  // Whether a frame of `size` device pixels at `scale` can be shown here.
+  static bool Fits(render::Size size, int scale);
+
+  // Draws what changed of `frame` (`scale` device pixels a logical one; it
+  // fits) since the picture was last shown, `damaged` among it, into a free
+  // picture, Label1 over it where `label` is drawn (`drawLabel`, on a QImage
+  // of the whole picture), and commits it.
+  void Present(const render::Frame& frame, render::Rect damaged, render::Rect label, int scale,
                const std::function<void(QImage&)>& drawLabel);
+  // `damaged` changed while the window could not be shown: the next Present draws it.
+  void Missed(render::Rect damaged);
+  // Takes the area off the screen, where the toolkit then shows it; false
+  // if it was not on the screen.
+  bool Hide();
 
  private:
   struct Picture;
@@ -60,7 +68,9 @@ class WaylandFastPath {
   wl_subsurface* subsurface_ = nullptr;
   int scale_ = 1;
   bool placeDue_ = false;
-  int firstCommits_ = 2;
+  static constexpr int kFirstCommits = 2;
+  int firstCommits_ = kFirstCommits;
+  render::Rect unsent_;  // changed since the last commit
   std::vector<std::unique_ptr<Picture>> pictures_;
   Picture* shown_ = nullptr;
 };
