@@ -19,6 +19,7 @@
 #include "app/layout.h"
 #include "app/qt/application.h"
 #include "app/qt/gio_opener.h"
+#include "app/qt/wayland_window.h"
 #include "link/site.h"
 #include "link/texts.h"
 
@@ -114,9 +115,11 @@ WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame
   menuBar_->setNativeMenuBar(false);
   QMenu* menu = menuBar_->addMenu(QString::fromUtf8(link::kMenuCaption));
   QAction* visit = menu->addAction(QString::fromStdString(link::VisitCommandCaption()));
-  connect(visit, &QAction::triggered, this, [this] { watch_.mnuVisitClick(); });
+  // Queued: a command that opens a box runs once the menu, or the assistive
+  // tool that chose the item, has had its answer.
+  connect(visit, &QAction::triggered, this, [this] { watch_.mnuVisitClick(); }, Qt::QueuedConnection);
   QAction* about = menu->addAction(QString::fromUtf8(link::kAboutCommandCaption));
-  connect(about, &QAction::triggered, this, [this] { watch_.mnuAboutCorvanelClick(); });
+  connect(about, &QAction::triggered, this, [this] { watch_.mnuAboutCorvanelClick(); }, Qt::QueuedConnection);
 
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
@@ -143,6 +146,7 @@ void WatchWindow::Show() {
     if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
   });
   show();
+  AskLargestWindow(*this, maximumSize());
 }
 
 app::ClockReading WatchWindow::Now() {
@@ -257,6 +261,7 @@ void WatchWindow::FollowScreen() {
   // size at the new ratio too, below a menu bar ending on a whole device pixel.
   const bool largest = size() == maximumSize();
   setMaximumSize(LargestSize());
+  AskLargestWindow(*this, maximumSize());
   if (largest && size() != maximumSize()) {
     resize(maximumSize());
   } else {

@@ -10,7 +10,9 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMargins>
 #include <QPoint>
+#include <QSize>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -65,7 +67,23 @@ constexpr wl_buffer_listener kBufferListener{OnRelease};
 // The words of a picture: XRGB8888, the layout of a 32-bit QImage.
 constexpr int32_t kBytesPerPixel = 4;
 
+// xdg_toplevel.set_max_size, the eighth request of the stable xdg-shell;
+// the toolkit holds the protocol's code.
+constexpr uint32_t kSetMaxSize = 7;
+
 }  // namespace
+
+void AskLargestWindow(QWidget& window, const QSize& largest) {
+  if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
+  QWindow* handle = window.windowHandle();
+  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+  if (handle == nullptr || native == nullptr) return;
+  auto* toplevel = static_cast<wl_proxy*>(native->nativeResourceForWindow("xdg_toplevel", handle));
+  const QMargins frame = handle->frameMargins();
+  if (toplevel == nullptr || frame.isNull()) return;
+  wl_proxy_marshal_flags(toplevel, kSetMaxSize, nullptr, wl_proxy_get_version(toplevel), 0,
+                         largest.width() + frame.left() + frame.right(), largest.height() + frame.top() + frame.bottom());
+}
 
 std::unique_ptr<WaylandFastPath> WaylandFastPath::For(QWidget& window) {
   if (QGuiApplication::platformName() != QLatin1String("wayland")) return nullptr;

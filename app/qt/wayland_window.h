@@ -8,6 +8,7 @@
 
 class QImage;
 class QPoint;
+class QSize;
 class QWidget;
 
 struct wl_buffer;
@@ -19,6 +20,11 @@ struct wl_subsurface;
 struct wl_surface;
 
 namespace corvanel::qt {
+
+// Asks the compositor to keep `window` at most `largest` (its content, in
+// logical pixels) and the frame the toolkit draws around it: xdg-shell
+// measures a window with that frame, but the toolkit leaves it out.
+void AskLargestWindow(QWidget& window, const QSize& largest);
 
 // The Wayland fast path beside the toolkit's paint cycle: the watch area is a
 // subsurface of the window with pictures of its own, and a tick commits just
