@@ -6,6 +6,7 @@ matched against the frame tool's pictures.
 import argparse
 import datetime
 import os
+import stat
 import subprocess
 import sys
 import tempfile
@@ -155,6 +156,34 @@ class Clock:
         if self.proc.poll() is None:
             self.proc.terminate()
             self.proc.wait(5)
+
+
+# --- the site ---------------------------------------------------------------
+
+
+def recording_handler(clock):
+    """Makes a script that records its arguments the https handler in the
+    clock's own tree; returns what reads the addresses it was given."""
+    tree = os.path.join(clock.root, "tree")
+    record = os.path.join(clock.root, "opened.txt")
+    handler = os.path.join(clock.root, "handler.sh")
+    with open(handler, "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{record}"\n')
+    os.chmod(handler, stat.S_IRWXU)
+    os.makedirs(os.path.join(tree, "data", "applications"))
+    with open(os.path.join(tree, "data", "applications", "test-browser.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
+                f"Exec={handler} %u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n")
+    with open(os.path.join(tree, "config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n")
+
+    def opened():
+        try:
+            with open(record) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+    return opened
 
 
 # --- pictures ---------------------------------------------------------------
