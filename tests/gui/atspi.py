@@ -10,7 +10,8 @@ from desktop_harness import die_with_parent, wait_for
 # Reads and drives the program over AT-SPI, in a process of its own so it
 # takes the buses from its environment, as a screen reader does:
 #   tree PID                 every object under the program's windows, with
-#                            its role, name, description, states and actions
+#                            its role, name, description, states, actions
+#                            and their keys
 #   action PID ROLE [NAME]   the default action of the first object of ROLE
 #                            (and NAME)
 #   getall PID               a GetAll for every object, straight from the
@@ -38,6 +39,7 @@ def node(o, depth):
     out = {"role": o.get_role_name(), "name": o.get_name(), "description": o.get_description(),
            "states": sorted(s.value_nick for s in o.get_state_set().get_states()),
            "actions": [action.get_action_name(i) for i in range(action.get_n_actions())] if action else [],
+           "keys": [action.get_key_binding(i) for i in range(action.get_n_actions())] if action else [],
            "index": o.get_index_in_parent(), "children": []}
     if depth:
         for i in range(o.get_child_count()):
@@ -58,7 +60,7 @@ def find(o, role, name):
 
 app = app_of(pid)
 if command == "tree":
-    print(json.dumps({"windows": [node(app.get_child_at_index(j), 3) for j in range(app.get_child_count())]
+    print(json.dumps({"windows": [node(app.get_child_at_index(j), 5) for j in range(app.get_child_count())]
                       if app else []}))
 elif command == "action":
     target = find(app, sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None) if app else None
