@@ -57,6 +57,7 @@ class Weston:
         self.socket = os.path.join(self.runtime, self.name)
         self.log = os.path.join(self.tmp, "weston.log")
         self.scale = scale
+        self.size = (width, height)  # the output's, in logical pixels
         self.display = None  # Xwayland's, when asked for
         self.seat = None  # the X server a seat's input comes from
         self.proc = None
@@ -115,6 +116,17 @@ class Weston:
         self.pointer(x, y)
         time.sleep(0.1)
         self.seat.xdotool("click", "1")
+
+    def drag(self, x, y, dx, dy):
+        """Presses the pointer's button at (x, y), moves it by (dx, dy) in a
+        few steps and lets go."""
+        self.pointer(x, y)
+        time.sleep(0.1)
+        self.seat.xdotool("mousedown", "1")
+        for step in range(1, 6):
+            self.pointer(x + dx * step / 5, y + dy * step / 5)
+            time.sleep(0.05)
+        self.seat.xdotool("mouseup", "1")
 
     def scene(self):
         """Weston's own account of its outputs, layers and views."""

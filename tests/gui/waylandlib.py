@@ -163,6 +163,21 @@ def watch_on_screen(clock, shot, width, height, candidates):
     raise AssertionError(f"no frame of {candidates} at {width}x{height} anywhere in the screenshot {shot}")
 
 
+def park_pointer(weston, title="Corvanel"):
+    """Moves the seat's pointer to a corner of the output that no window
+    titled `title` covers, where its cursor is drawn over none of them.
+    Weston's pointer starts at (100, 100), a window's place as much as any."""
+    width, height = weston.size
+    windows = weston.toplevels(title)
+    for x, y in ((1, height - 2), (width - 2, height - 2), (width - 2, 40), (1, 40)):
+        # The cursor's picture reaches 32 pixels from its hot spot either way.
+        if not any(x0 - 32 <= x < x1 + 32 and y0 - 32 <= y < y1 + 32 for x0, y0, x1, y1 in windows):
+            weston.pointer(x, y)
+            time.sleep(0.2)
+            return
+    raise AssertionError(f"no corner of the output is clear of {windows}")
+
+
 def main():
     reason = missing()
     if reason:
