@@ -32,7 +32,8 @@ class AccessibilityTest(unittest.TestCase):
         os.makedirs(self.system_data)
 
     def start(self, start_text, lang, speed=None):
-        env = {**self.buses.clock_env(), "LANG": lang, "XDG_DATA_DIRS": self.system_data, "XDG_CONFIG_DIRS": self.system_data}
+        env = {**self.buses.clock_env(), "LANG": lang, "XDG_DATA_DIRS": self.system_data,
+               "XDG_CONFIG_DIRS": self.system_data}
         return Clock(self.desktop, local_epoch(start_text, "UTC"), "UTC", env=env, speed=speed)
 
     def frame(self, clock):

@@ -86,7 +86,8 @@ class WaylandAccessibilityTest(unittest.TestCase):
         # again, and two rollovers later the label is still gone.
         before = len(clock.activations())
         other = subprocess.Popen(["weston-flower"], env=self.weston.env(**self.weston.client_env()),
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=guilib.die_with_parent)
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 preexec_fn=guilib.die_with_parent)
         self.addCleanup(lambda: other.poll() is None and (other.kill(), other.wait()))
         wait_for("the other window", lambda: self.weston.toplevels("Flower"), timeout=10)
         other.terminate()
@@ -103,10 +104,10 @@ class WaylandAccessibilityTest(unittest.TestCase):
 
         # And gone from the screen: the watch area is the bare frame.
         park_pointer(self.weston)
-        before_shot = clock.fake_now()
+        first = clock.fake_now()
         shot = self.weston.screenshot(os.path.join(guilib.ARGS.work, "wayland-label-gone.png"))
-        after_shot = clock.fake_now()
-        candidates = [local_time(t, "UTC").strftime("%H:%M:%S") for t in range(int(before_shot) - 2, int(after_shot) + 3)]
+        last = clock.fake_now()
+        candidates = [local_time(t, "UTC").strftime("%H:%M:%S") for t in range(int(first) - 2, int(last) + 3)]
         crop = watch_on_screen(clock, shot, WATCH_SIDE, WATCH_SIDE, candidates)
         match_watch(self, clock, "wayland-label-gone", shot, crop, None, candidates)
 

@@ -102,7 +102,8 @@ class WaylandSiteTest(unittest.TestCase):
         for role, name, count in (("menu item", VISIT, 1), ("link", "www.corvanel.example", 2)):
             with self.subTest(name=name):
                 self.assert_done(self.press(clock, role, name))
-                self.assertEqual(wait_for("the address", lambda: len(opened()) >= count and opened()), [ADDRESS] * count)
+                wait_for("the address", lambda: len(opened()) >= count)
+                self.assertEqual(opened(), [ADDRESS] * count)
                 time.sleep(0.5)
                 self.assertEqual(opened(), [ADDRESS] * count)
                 self.assertEqual(len(clock.windows()), 1, "no box after a good start")
