@@ -1,12 +1,18 @@
 """A headless Weston for the Wayland tests and benchmarks (tests/ and bench/
 both import it): the CPU renderer, so its screenshots hold pixels; --debug
 lets its screenshooter in; a scale of 2 gives a HiDPI output, and
-`xwayland` runs X clients through it. Each Weston has its own runtime
+`xwayland` runs X clients through it. `shell` names another of Weston's
+shells (kiosk-shell.so makes every window its output's size). A headless
+Weston has no seat, so no window is ever activated and nothing can point or
+click; with `seat` Weston runs on its X11 backend instead, in a window of a
+private X server, and its seat's pointer and keyboard are that server's,
+which `pointer` and `click` drive. Each Weston has its own runtime
 directory and socket and removes them at the end, so users run side by side.
 Pictures are (width, height, bytes RGB), as in desktop_harness."""
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -17,6 +23,9 @@ from desktop_harness import die_with_parent, wait_for
 
 WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
 XWAYLAND = "/usr/bin/Xwayland"
+# The X screen under a Weston with a seat reaches this far beyond Weston's
+# window: the pointer waits there, off the output, until a test moves it in.
+SEAT_MARGIN = 64
 
 
 def missing(xwayland=False):
@@ -40,7 +49,7 @@ def read(path):
 
 
 class Weston:
-    def __init__(self, scale=1, width=1024, height=768, xwayland=False):
+    def __init__(self, scale=1, width=1024, height=768, xwayland=False, shell="desktop-shell.so", seat=False):
         self.tmp = tempfile.mkdtemp(prefix="corvanel-weston-")
         self.runtime = os.path.join(self.tmp, "runtime")
         os.makedirs(self.runtime, mode=0o700)
@@ -48,15 +57,26 @@ class Weston:
         self.socket = os.path.join(self.runtime, self.name)
         self.log = os.path.join(self.tmp, "weston.log")
         self.scale = scale
+        self.size = (width, height)  # the output's, in logical pixels
         self.display = None  # Xwayland's, when asked for
+        self.seat = None  # the X server a seat's input comes from
+        self.proc = None
         argv = ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug", "--idle-time=0",
-                f"--width={width}", f"--height={height}", f"--scale={scale}", f"--socket={self.name}"]
+                f"--shell={shell}", f"--width={width}", f"--height={height}", f"--scale={scale}",
+                f"--socket={self.name}"]
         if xwayland:
             argv.append("--xwayland")
-        with open(self.log, "w") as log:
-            self.proc = subprocess.Popen(argv, env=self.env(), stdout=log, stderr=subprocess.STDOUT,
-                                         preexec_fn=die_with_parent)
+        env = self.env()
         try:
+            if seat:
+                # Weston's window sits at the X screen's origin: no window manager places it.
+                side_x, side_y = width * scale + SEAT_MARGIN, height * scale + SEAT_MARGIN
+                self.seat = desktop_harness.Desktop(width=side_x, height=side_y, window_manager=False)
+                self.seat.xdotool("mousemove", str(side_x - 1), str(side_y - 1))
+                argv[1], env["DISPLAY"] = "--backend=x11-backend.so", self.seat.display
+            with open(self.log, "w") as log:
+                self.proc = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                             preexec_fn=die_with_parent)
             wait_for("Weston's socket", lambda: os.path.exists(self.socket) or self.proc.poll() is not None,
                      timeout=20)
             if self.proc.poll() is not None:
@@ -89,6 +109,38 @@ class Weston:
         """What a client needs to reach this Weston, on top of its own tree."""
         return {"WAYLAND_DISPLAY": self.socket}
 
+    def pointer(self, x, y):
+        """Moves the seat's pointer to (x, y) of the output, in logical pixels."""
+        self.seat.xdotool("mousemove", str(round(x * self.scale)), str(round(y * self.scale)))
+
+    def click(self, x, y):
+        self.pointer(x, y)
+        time.sleep(0.1)
+        self.seat.xdotool("click", "1")
+
+    def drag(self, x, y, dx, dy):
+        """Presses the pointer's button at (x, y), moves it by (dx, dy) in a
+        few steps and lets go."""
+        self.pointer(x, y)
+        time.sleep(0.1)
+        self.seat.xdotool("mousedown", "1")
+        for step in range(1, 6):
+            self.pointer(x + dx * step / 5, y + dy * step / 5)
+            time.sleep(0.05)
+        self.seat.xdotool("mouseup", "1")
+
+    def scene(self):
+        """Weston's own account of its outputs, layers and views."""
+        return subprocess.run(["weston-debug", "scene-graph"], env=self.env(WAYLAND_DISPLAY=self.socket),
+                              check=True, capture_output=True, text=True, timeout=20).stdout
+
+    def toplevels(self, title):
+        """Where the windows titled `title` lie on the output, as (x0, y0,
+        x1, y1) in logical pixels, the top one first."""
+        found = re.findall(r"top-level window '" + re.escape(title) + r"'[^\n]*\n\s*position: "
+                           r"\((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)", self.scene())
+        return [tuple(int(v) for v in place) for place in found]
+
     def screenshot(self, path):
         shots = os.path.join(self.tmp, "shots")
         shutil.rmtree(shots, ignore_errors=True)
@@ -102,13 +154,15 @@ class Weston:
         return path
 
     def close(self):
-        if self.proc.poll() is None:
+        if self.proc is not None and self.proc.poll() is None:
             self.proc.terminate()
             try:
                 self.proc.wait(10)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        if self.seat is not None:
+            self.seat.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 

@@ -10,167 +10,11 @@ Each case runs its own session bus and accessibility bus."""
 
 import json
 import os
-import subprocess
-import tempfile
 import time
 import unittest
 
-from guilib import Clock, Desktop, local_epoch, local_time, main, wait_for
-from site_test import recording_handler
-
-# Reads and drives the program over AT-SPI, in a process of its own so it
-# takes the buses from its environment, as a screen reader does:
-#   tree PID                 every object under the program's windows, with
-#                            its role, name, description, states and actions
-#   action PID ROLE          the default action of the first object of ROLE
-#   getall PID               a GetAll for every object, straight from the
-#                            program's connection on the accessibility bus
-#   listen PID SECONDS EVENT...  the program's events of those kinds, one
-#                            JSON line each after a line "ready", until
-#                            SECONDS have passed or a child went
-PROBE = r"""
-import json, sys, time
-import gi
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, Gio, GLib
-command, pid = sys.argv[1], int(sys.argv[2])
-
-def app_of(pid):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-def node(o, depth):
-    action = o.get_action_iface()
-    out = {"role": o.get_role_name(), "name": o.get_name(), "description": o.get_description(),
-           "states": sorted(s.value_nick for s in o.get_state_set().get_states()),
-           "actions": [action.get_action_name(i) for i in range(action.get_n_actions())] if action else [],
-           "index": o.get_index_in_parent(), "children": []}
-    if depth:
-        for i in range(o.get_child_count()):
-            c = o.get_child_at_index(i)
-            if c is not None:
-                out["children"].append(node(c, depth - 1))
-    return out
-
-def find(o, role):
-    if o.get_role_name() == role:
-        return o
-    for i in range(o.get_child_count()):
-        c = o.get_child_at_index(i)
-        found = c is not None and find(c, role)
-        if found:
-            return found
-    return None
-
-app = app_of(pid)
-if command == "tree":
-    print(json.dumps({"windows": [node(app.get_child_at_index(j), 3) for j in range(app.get_child_count())]
-                      if app else []}))
-elif command == "action":
-    target = find(app, sys.argv[3]) if app else None
-    began = time.monotonic()
-    done = bool(target) and target.get_action_iface().do_action(0)
-    print(json.dumps({"done": done, "seconds": time.monotonic() - began}))
-elif command == "getall":
-    conn = Gio.DBusConnection.new_for_address_sync(
-        sys.argv[3], Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-        None, None)
-    def bus_call(method, *args):
-        return conn.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-                              GLib.Variant("(s)", args) if args else None, None, 0, 5000, None).unpack()[0]
-    bus = next(n for n in bus_call("ListNames") if n.startswith(":") and bus_call("GetConnectionUnixProcessID", n) == pid)
-    answers, paths, seen = [], ["/org/a11y/atspi/accessible/root"], set()
-    while paths:
-        p = paths.pop(0)
-        if p in seen:
-            continue
-        seen.add(p)
-        paths += [c for _, c in conn.call_sync(bus, p, "org.a11y.atspi.Accessible", "GetChildren", None, None, 0,
-                                               5000, None).unpack()[0]]
-        for iface in ("org.a11y.atspi.Accessible", "org.a11y.atspi.Component", "org.a11y.atspi.Action", ""):
-            try:
-                conn.call_sync(bus, p, "org.freedesktop.DBus.Properties", "GetAll",
-                               GLib.Variant("(s)", (iface,)), None, 0, 5000, None)
-                answers.append([p, iface, "answered"])
-            except GLib.Error as e:
-                answers.append([p, iface, Gio.DBusError.get_remote_error(e) or e.message])
-    print(json.dumps(answers))
-elif command == "listen":
-    def heard(event):
-        try:
-            if event.source.get_process_id() != pid:
-                return
-            child = event.any_data if isinstance(event.any_data, Atspi.Accessible) else None
-            print(json.dumps({"type": event.type, "source": event.source.get_role_name(),
-                              "child": child.get_role_name() if child else None}), flush=True)
-            if event.type.endswith(":remove"):
-                Atspi.event_quit()
-        except GLib.Error:
-            pass
-    listener = Atspi.EventListener.new(heard)
-    for kind in sys.argv[4:]:
-        listener.register(kind)
-    GLib.timeout_add(int(float(sys.argv[3]) * 1000), Atspi.event_quit)
-    print("ready", flush=True)
-    Atspi.event_main()
-"""
-
-
-class Buses:
-    """A private session bus and the accessibility bus on it."""
-
-    def __init__(self, desktop):
-        self.desktop = desktop
-        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                       stdout=subprocess.PIPE, text=True, env=desktop.base_env(HOME=desktop.tmp))
-        desktop.procs.append(self.daemon)
-        self.session = self.daemon.stdout.readline().strip()
-        self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                         env=self.env(HOME=desktop.tmp), stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL)
-        desktop.procs.append(self.launcher)
-        self.a11y = wait_for("the accessibility bus", self.address)
-
-    def env(self, **extra):
-        return self.desktop.base_env(DBUS_SESSION_BUS_ADDRESS=self.session, **extra)
-
-    def address(self):
-        result = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
-                                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=self.env(), capture_output=True,
-                                text=True)
-        return result.stdout.strip() if result.returncode == 0 else None
-
-    def probe(self, command, pid, *args):
-        extra = [self.a11y] if command == "getall" else []
-        result = subprocess.run(["/usr/bin/python3", "-c", PROBE, command, str(pid), *args, *extra],
-                                env=self.env(HOME=self.desktop.tmp), capture_output=True, text=True, timeout=60)
-        if result.returncode != 0:
-            raise AssertionError(f"AT-SPI probe failed: {result.stderr.strip()}")
-        return json.loads(result.stdout)
-
-    def listen(self, pid, seconds, *kinds):
-        """The probe listening for the program's events of `kinds`, once it is."""
-        listener = subprocess.Popen(["/usr/bin/python3", "-c", PROBE, "listen", str(pid), str(seconds), *kinds],
-                                    env=self.env(HOME=self.desktop.tmp), stdout=subprocess.PIPE, text=True)
-        self.desktop.procs.append(listener)
-        if listener.stdout.readline().strip() != "ready":
-            raise AssertionError("the AT-SPI listener did not start")
-        return listener
-
-
-def children(node):
-    return [(c["role"], c["name"]) for c in node["children"]]
-
-
-def everything(nodes):
-    for n in nodes:
-        yield n
-        yield from everything(n["children"])
-
+from atspi import Buses, children, everything
+from guilib import Clock, Desktop, local_epoch, local_time, main, recording_handler, wait_for
 
 ADDRESS = "https://www.corvanel.example"
 LABEL_TEXT = "www.corvanel.example"
@@ -181,14 +25,15 @@ class AccessibilityTest(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
-        self.buses = Buses(self.desktop)
+        self.buses = Buses(self.desktop.tmp, self.desktop.base_env())
+        self.addCleanup(self.buses.close)
         # No https handler from the system: only what a test registers counts.
         self.system_data = os.path.join(self.desktop.tmp, "system-data")
         os.makedirs(self.system_data)
 
     def start(self, start_text, lang, speed=None):
-        env = {"DBUS_SESSION_BUS_ADDRESS": self.buses.session, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-               "LANG": lang, "XDG_DATA_DIRS": self.system_data, "XDG_CONFIG_DIRS": self.system_data}
+        env = {**self.buses.clock_env(), "LANG": lang, "XDG_DATA_DIRS": self.system_data,
+               "XDG_CONFIG_DIRS": self.system_data}
         return Clock(self.desktop, local_epoch(start_text, "UTC"), "UTC", env=env, speed=speed)
 
     def frame(self, clock):

@@ -6,6 +6,7 @@ matched against the frame tool's pictures.
 import argparse
 import datetime
 import os
+import stat
 import subprocess
 import sys
 import tempfile
@@ -52,6 +53,21 @@ def local_time(epoch, tz):
     return datetime.datetime.fromtimestamp(epoch, zoneinfo.ZoneInfo(tz))
 
 
+def fake_time(start_epoch, tz, speed=None):
+    """What starts a program's clock at `start_epoch` (None: the real time)."""
+    if start_epoch is None:
+        return {}
+    if speed:
+        # A start time and a pace: every clock of the process, the timers'
+        # too, runs `speed` times as fast from the start.
+        return {"LD_PRELOAD": LIBFAKETIME,
+                "FAKETIME": "@" + local_time(start_epoch, tz).strftime("%Y-%m-%d %H:%M:%S") + f" x{speed}"}
+    # An offset from the real time of day; the timers' monotonic clock is
+    # left alone, as an offset could make it negative.
+    return {"LD_PRELOAD": LIBFAKETIME, "FAKETIME": f"{start_epoch - time.time():+.3f}",
+            "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+
+
 class Clock:
     """The program running on a desktop, its clock started at `start_epoch`
     (seconds since the epoch; None for the real time) and going on from there;
@@ -73,17 +89,7 @@ class Clock:
             full_env.update(env)
         self.start_epoch = start_epoch
         self.speed = speed or 1
-        if start_epoch is not None:
-            full_env["LD_PRELOAD"] = LIBFAKETIME
-            if speed:
-                # A start time and a pace: every clock of the process, the
-                # timers' too, runs `speed` times as fast from the start.
-                full_env["FAKETIME"] = "@" + local_time(start_epoch, tz).strftime("%Y-%m-%d %H:%M:%S") + f" x{speed}"
-            else:
-                # An offset from the real time of day; the timers' monotonic
-                # clock is left alone, as an offset could make it negative.
-                full_env["FAKETIME"] = f"{start_epoch - time.time():+.3f}"
-                full_env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+        full_env.update(fake_time(start_epoch, tz, speed))
         self.real_start = time.time()
         self.log_path = os.path.join(self.root, "clock.log")
         with open(self.log_path, "w") as log:
@@ -155,6 +161,57 @@ class Clock:
         if self.proc.poll() is None:
             self.proc.terminate()
             self.proc.wait(5)
+
+
+# --- the label's life -----------------------------------------------------------
+
+
+def label_hidden_after(test, clock, timeout=40):
+    """Waits for the label to go; returns the readings of the last
+    activation before it and of the tick that hid it."""
+    wait_for("the label to go", lambda: clock.label()["visible"] == 0, timeout=timeout)
+    lines = clock.report.lines()
+    hidden_at = next(i for i, line in enumerate(lines) if line.startswith("label visible=0"))
+    readings = [line.split()[1] for line in lines[:hidden_at] if line.startswith("now ")]
+    activations = [a for a in clock.activations() if a in readings]
+    test.assertTrue(activations, "no activation before the label went")
+    return activations[-1], readings[-1]
+
+
+def check_label_life(test, activated, hidden):
+    """Activated at hh:mm:ss, the label goes at the tick of hh:(mm+2):00,
+    the second rollover after it (one to two minutes later)."""
+    h, m, _ = (int(v) for v in activated.split(".")[0].split(":"))
+    expected = f"{h + (m + 2) // 60:02d}:{(m + 2) % 60:02d}:0"
+    test.assertTrue(hidden.startswith(expected), f"activated {activated}, hidden {hidden}")
+
+
+# --- the site ---------------------------------------------------------------
+
+
+def recording_handler(clock):
+    """Makes a script that records its arguments the https handler in the
+    clock's own tree; returns what reads the addresses it was given."""
+    tree = os.path.join(clock.root, "tree")
+    record = os.path.join(clock.root, "opened.txt")
+    handler = os.path.join(clock.root, "handler.sh")
+    with open(handler, "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{record}"\n')
+    os.chmod(handler, stat.S_IRWXU)
+    os.makedirs(os.path.join(tree, "data", "applications"))
+    with open(os.path.join(tree, "data", "applications", "test-browser.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
+                f"Exec={handler} %u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n")
+    with open(os.path.join(tree, "config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n")
+
+    def opened():
+        try:
+            with open(record) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+    return opened
 
 
 # --- pictures ---------------------------------------------------------------

@@ -3,11 +3,10 @@ hand the exact address to the desktop's https handler; with none, the
 failure box says so."""
 
 import os
-import stat
 import time
 import unittest
 
-from guilib import Clock, Desktop, main, wait_for
+from guilib import Clock, Desktop, main, recording_handler, wait_for
 
 ADDRESS = "https://www.corvanel.example"
 
@@ -23,31 +22,6 @@ def visit_by_menu(d, clock):
 def click_label(d, clock):
     label = clock.label()
     d.click(clock.wid, label["x"] + label["w"] // 2, clock.menu_height() + label["y"] + label["h"] // 2)
-
-
-def recording_handler(clock):
-    """Makes a script that records its arguments the https handler in the
-    clock's own tree; returns what reads the addresses it was given."""
-    tree = os.path.join(clock.root, "tree")
-    record = os.path.join(clock.root, "opened.txt")
-    handler = os.path.join(clock.root, "handler.sh")
-    with open(handler, "w") as f:
-        f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{record}"\n')
-    os.chmod(handler, stat.S_IRWXU)
-    os.makedirs(os.path.join(tree, "data", "applications"))
-    with open(os.path.join(tree, "data", "applications", "test-browser.desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
-                f"Exec={handler} %u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n")
-    with open(os.path.join(tree, "config", "mimeapps.list"), "w") as f:
-        f.write("[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n")
-
-    def opened():
-        try:
-            with open(record) as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
-    return opened
 
 
 class SiteTest(unittest.TestCase):

@@ -8,8 +8,8 @@ import subprocess
 import time
 import unittest
 
-from guilib import (Clock, Desktop, local_epoch, local_time, main, match_watch, seconds_around,
-                    shoot_mid_second, wait_for)
+from guilib import (Clock, Desktop, check_label_life, label_hidden_after, local_epoch, local_time, main, match_watch,
+                    seconds_around, shoot_mid_second, wait_for)
 
 
 class TimeTest(unittest.TestCase):
@@ -84,29 +84,11 @@ class TimeTest(unittest.TestCase):
         wait_for("a tick after the change", lambda: time.time() > changed + 1.2, interval=0.1)
         self.assertLess(abs(ahead() - 9 * 3600), 3, f"{clock.readings()[-1]} is not Tokyo's time")
 
-    def hidden_after(self, clock):
-        """Waits for the label to go; returns the readings of the last
-        activation before it and of the tick that hid it."""
-        wait_for("the label to go", lambda: clock.label()["visible"] == 0, timeout=40)
-        lines = clock.report.lines()
-        hidden_at = next(i for i, line in enumerate(lines) if line.startswith("label visible=0"))
-        readings = [line.split()[1] for line in lines[:hidden_at] if line.startswith("now ")]
-        activations = [a for a in clock.activations() if a in readings]
-        self.assertTrue(activations, "no activation before the label went")
-        return activations[-1], readings[-1]
-
-    def check_label_life(self, activated, hidden):
-        """Activated at hh:mm:ss, the label goes at the tick of hh:(mm+2):00,
-        the second rollover after it (one to two minutes later)."""
-        h, m, _ = (int(v) for v in activated.split(".")[0].split(":"))
-        expected = f"{h + (m + 2) // 60:02d}:{(m + 2) % 60:02d}:0"
-        self.assertTrue(hidden.startswith(expected), f"activated {activated}, hidden {hidden}")
-
     def test_label_goes_at_the_second_rollover_after_activation(self):
         start = local_epoch("2026-12-15 10:08:20", "UTC")
         clock = Clock(self.desktop, start_epoch=start, speed=10)
-        activated, hidden = self.hidden_after(clock)
-        self.check_label_life(activated, hidden)
+        activated, hidden = label_hidden_after(self, clock)
+        check_label_life(self, activated, hidden)
         # And it has gone from the screen: the watch area is the bare frame.
         _, _, width, height = clock.geometry()
         before = clock.fake_now()
@@ -127,9 +109,9 @@ class TimeTest(unittest.TestCase):
         self.assertEqual(clock.label()["visible"], 1)
         self.desktop.activate(self.desktop.other_window())
         self.desktop.activate(clock.wid)
-        activated, hidden = self.hidden_after(clock)
+        activated, hidden = label_hidden_after(self, clock)
         self.assertTrue(activated.startswith(f"{h:02d}:{m + 1:02d}:"), f"back at {activated}")
-        self.check_label_life(activated, hidden)
+        check_label_life(self, activated, hidden)
 
 if __name__ == "__main__":
     main()

@@ -1,110 +1,112 @@
-"""The program on Wayland: under a headless Weston it starts, shows a frame
-(Weston's own screenshooter takes it) and a session's SIGTERM closes it with
-status 0. Where both X11 and Wayland are there it takes Wayland, unless the
-user names a platform or the compositor does not answer.
+"""The main window on Wayland, on a real Weston: a native client named
+Corvanel with the desktop file's app id; its largest size, which it asks of
+the compositor and keeps when the compositor offers more; its close button
+and a session's SIGTERM or SIGINT end it with status 0 and nothing written.
+Where both X11 and Wayland are there it takes Wayland, unless the user
+names a platform or the compositor does not answer.
 
-Skips (status 77) only when Weston or Qt's Wayland plugin is not installed."""
+What the window asked of the compositor and was told comes from its
+protocol log; the window's close button is clicked through Weston's seat."""
 
 import os
 import signal
-import subprocess
-import sys
-import tempfile
-import time
 import unittest
 
-import desktop_harness
+from guilib import Desktop, WATCH_SIDE, local_epoch, match_watch, seconds_around
 import guilib
-from weston import Weston, find_picture, missing, read
-from guilib import (LIBFAKETIME, WATCH_SIDE, Clock, Desktop, clean_tree, crop_picture, differences, frame_picture,
-                    keep_mismatch, local_epoch, local_time, main, read_picture, Report, wait_for)
+from waylandlib import WaylandClock, main, shoot_mid_second, watch_on_screen
+from weston import Weston, read
 
-SKIP = 77
+START = "2026-06-21 16:42:15"
+# Qt's own window decoration: its close button lies this far in from the
+# window's top right corner, in logical pixels.
+CLOSE_BUTTON = (18, 14)
 
 
 def platform_plugins(pid):
     with open(f"/proc/{pid}/maps") as maps:
-        return sorted({os.path.basename(l.split()[-1]) for l in maps if "/qt6/plugins/platforms/" in l})
+        return sorted({os.path.basename(line.split()[-1]) for line in maps if "/qt6/plugins/platforms/" in line})
 
 
 class WaylandTest(unittest.TestCase):
-    def setUp(self):
-        self.weston = Weston()
-        self.addCleanup(self.weston.close)
+    def weston(self, **options):
+        weston = Weston(**options)
+        self.addCleanup(weston.close)
+        return weston
 
-    def start(self, start_text, extra=None):
-        root = tempfile.mkdtemp(prefix="clock-", dir=self.weston.tmp)
-        env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "TZ": "UTC", **clean_tree(os.path.join(root, "tree")),
-               "WAYLAND_DISPLAY": self.weston.socket, "QT_QPA_PLATFORM": "wayland",
-               "LD_PRELOAD": LIBFAKETIME, "FAKETIME_DONT_FAKE_MONOTONIC": "1",
-               "FAKETIME": f"{local_epoch(start_text, 'UTC') - time.time():+.3f}",
-               "CORVANEL_TEST_REPORT": os.path.join(root, "report.txt"), "FONTCONFIG_FILE": desktop_harness.FONT_CONFIG}
-        env.update(extra or {})
-        log = open(os.path.join(root, "clock.log"), "w")
-        self.addCleanup(log.close)
-        proc = subprocess.Popen([guilib.ARGS.clock], env=env, cwd=root, stdout=log, stderr=subprocess.STDOUT)
-        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
-        start = time.time()
+    def clock(self, weston, **options):
+        clock = WaylandClock(weston, local_epoch(START, "UTC"), **options)
+        self.addCleanup(clock.stop)
+        return clock
 
-        report = Report(env["CORVANEL_TEST_REPORT"])
-        wait_for("the first ticks", lambda: len(report.readings()) >= 2 or proc.poll() is not None, timeout=20)
-        if proc.poll() is not None:
-            self.fail(f"ended with {proc.returncode}: {read(log.name)!r}")
-        fake_now = lambda: local_epoch(start_text, "UTC") + (time.time() - start)
-        return proc, root, fake_now
+    def test_a_native_window_named_as_its_desktop_file_at_its_largest(self):
+        for scale in (1, 2):
+            with self.subTest(scale=scale):
+                clock = self.clock(self.weston(scale=scale))
+                self.assertEqual(platform_plugins(clock.proc.pid), ["libqwayland-generic.so"])
+                window = clock.main_window()
+                self.assertEqual((window["kind"], window["title"]), ("toplevel", "Corvanel"))
+                # What a desktop matches the window with its launcher by.
+                self.assertEqual(window["app_id"], "corvanel")
+                self.assertTrue(os.path.isfile(os.path.join(guilib.ARGS.source, "app", "qt", "corvanel.desktop")))
+                # No minimum; the largest is what it opens with, in logical
+                # pixels at either scale: the window geometry, its decoration
+                # included, against which a compositor holds the window.
+                self.assertEqual(window["min_size"], (0, 0))
+                opened = window["geometry"][-1][2:]
+                self.assertEqual(window["max_size"], opened,
+                                 f"asks at most {window['max_size']} for a window that opens at {opened}")
 
-    def test_shows_the_frame_and_closes_on_sigterm(self):
-        proc, root, fake_now = self.start("2026-06-21 16:42:15")
-        self.assertEqual(platform_plugins(proc.pid), ["libqwayland-generic.so"])
-        time.sleep(1.5)
-        wait_for("the middle of a second", lambda: 0.3 <= fake_now() % 1 <= 0.5, timeout=3, interval=0.01)
-        second = int(fake_now())
-        shot_path = self.weston.screenshot(os.path.join(guilib.ARGS.work, "wayland.png"))
-        shot = read_picture(shot_path)
-        best = None
-        for d in (-1, 0, 1):
-            t = local_time(second + d, "UTC").strftime("%H:%M:%S")
-            path = frame_picture(t, WATCH_SIDE, WATCH_SIDE, os.path.join(root, f"frame-{t.replace(':', '')}.bmp"))
-            expected = read_picture(path)
-            place = find_picture(shot, expected)
-            if place is None:
-                continue
-            crop = (place[0], place[1], WATCH_SIDE, WATCH_SIDE)
-            # The label's text, left out: its pixels are the font's.
-            mask = [(0, 290, 180, 30)]
-            count, _ = differences(crop_picture(shot, crop), expected, mask)
-            if count == 0:
-                break
-            best = (count, t, expected, crop_picture(shot, crop), mask)
-        else:
-            if best is None:
-                self.fail(f"no frame of {second}±1 s anywhere in the screenshot {shot_path}")
-            actual, diff = keep_mismatch(guilib.ARGS.work, "wayland", best[3], best[2], best[4])
-            self.fail(f"the watch differs from {best[1]} in {best[0]} pixels; actual {actual}, difference {diff}")
+    def test_offered_the_whole_screen_it_stays_at_its_largest(self):
+        # Weston's kiosk shell makes every window its output's size.
+        weston = self.weston(width=800, height=600, shell="kiosk-shell.so", seat=True)
+        clock = self.clock(weston)
+        window = clock.main_window()
+        self.assertIn(("800", "600"), [c[:2] for c in window["configures"]])
+        self.assertEqual(window["geometry"][-1][2:], window["max_size"])
+        shot, second = shoot_mid_second(clock, os.path.join(guilib.ARGS.work, "wayland-offered-more.png"))
+        candidates = seconds_around(second, "UTC", 1, 1)
+        crop = watch_on_screen(clock, shot, WATCH_SIDE, WATCH_SIDE, candidates)
+        label = clock.label()
+        match_watch(self, clock, "wayland-offered-more", shot, crop, (label["x"], label["y"], label["w"], label["h"]),
+                    candidates)
 
-        proc.send_signal(signal.SIGTERM)
-        self.assertEqual(proc.wait(10), 0)
-        self.assertEqual(read(os.path.join(root, "clock.log")), "", "nothing on stdout or stderr")
+    def test_the_close_button_ends_it_with_status_0(self):
+        for scale in (1, 2):
+            with self.subTest(scale=scale):
+                weston = self.weston(scale=scale, seat=True)
+                clock = self.clock(weston, protocol=False)
+                _, top, right, _ = weston.toplevels("Corvanel")[0]
+                weston.click(right - CLOSE_BUTTON[0], top + CLOSE_BUTTON[1])
+                self.assertEqual(clock.proc.wait(10), 0)
+                self.assertEqual(read(clock.log_path), "", "nothing on stdout or stderr")
+
+    def test_a_signal_ends_it_with_status_0(self):
+        weston = self.weston()
+        for signum in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=signal.Signals(signum).name):
+                clock = self.clock(weston, protocol=False)
+                clock.proc.send_signal(signum)
+                # Death by the signal itself reads as -signum here.
+                self.assertEqual(clock.proc.wait(10), 0)
+                self.assertEqual(read(clock.log_path), "", "nothing on stdout or stderr")
 
     def test_wayland_where_it_answers_and_what_the_user_names_wins(self):
+        weston = self.weston()
         desktop = Desktop()
         self.addCleanup(desktop.close)
         # (what the user set, whether WAYLAND_DISPLAY answers, the plugin the program runs on)
         cases = [(None, True, "libqwayland-generic.so"), ("xcb", True, "libqxcb.so"),
-                 (None, False, "libqxcb.so")]
+                 ("wayland", True, "libqwayland-generic.so"), (None, False, "libqxcb.so")]
         for chosen, answers, plugin in cases:
             with self.subTest(chosen=chosen, answers=answers):
-                extra = {"DISPLAY": desktop.display, "QT_QPA_PLATFORM": chosen or ""}
+                env = {"DISPLAY": desktop.display, "XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": chosen or ""}
                 if not answers:
-                    extra["WAYLAND_DISPLAY"] = os.path.join(self.weston.runtime, "wayland-none")
-                proc, _, _ = self.start("2026-06-21 16:42:15", extra)
-                self.assertEqual(platform_plugins(proc.pid), [plugin])
-                proc.send_signal(signal.SIGTERM)
-                self.assertEqual(proc.wait(10), 0)
+                    env["WAYLAND_DISPLAY"] = os.path.join(weston.runtime, "wayland-none")
+                clock = self.clock(weston, env=env, protocol=False)
+                self.assertEqual(platform_plugins(clock.proc.pid), [plugin])
+                clock.proc.send_signal(signal.SIGTERM)
+                self.assertEqual(clock.proc.wait(10), 0)
 
 if __name__ == "__main__":
-    reason = missing()
-    if reason:
-        print(f"skipped: {reason}")
-        sys.exit(SKIP)
     main()
