@@ -19,7 +19,6 @@
 #include "app/layout.h"
 #include "app/qt/application.h"
 #include "app/qt/gio_opener.h"
-#include "app/qt/wayland_window.h"
 #include "link/site.h"
 #include "link/texts.h"
 
@@ -146,7 +145,7 @@ void WatchWindow::Show() {
     if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
   });
   show();
-  AskLargestWindow(*this, maximumSize());
+  sizeLimit_.Ask(*this, maximumSize());
 }
 
 app::ClockReading WatchWindow::Now() {
@@ -225,6 +224,10 @@ bool WatchWindow::event(QEvent* event) {
     case QEvent::Move:
       CentreOnce();
       break;
+    case QEvent::WindowStateChange:
+      // The toolkit's frame comes and goes with the state, once this event is over.
+      QTimer::singleShot(0, this, [this] { sizeLimit_.Ask(*this, maximumSize()); });
+      break;
     case QEvent::WinIdChange:
       // Another screen may have another pixel ratio: the frame follows it.
       if (QWindow* window = windowHandle(); window != nullptr && window != screenWatched_) {
@@ -261,7 +264,7 @@ void WatchWindow::FollowScreen() {
   // size at the new ratio too, below a menu bar ending on a whole device pixel.
   const bool largest = size() == maximumSize();
   setMaximumSize(LargestSize());
-  AskLargestWindow(*this, maximumSize());
+  sizeLimit_.Ask(*this, maximumSize());
   if (largest && size() != maximumSize()) {
     resize(maximumSize());
   } else {

@@ -8,6 +8,7 @@
 
 #include "app/host.h"
 #include "app/qt/time_text.h"
+#include "app/qt/wayland_window.h"
 #include "app/qt/watch_view.h"
 #include "app/qt/zone_watch.h"
 #include "app/watch.h"
@@ -89,6 +90,7 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   TimeText* timeText_;
   ZoneWatch* zoneWatch_;
   QTimer timer_;
+  WaylandSizeLimit sizeLimit_;
   int fontPoints_ = 0;
   bool linkInTree_ = true;  // Label1 is among the AccessibleParts
   bool created_ = false;  // FormCreate has run; size changes go to FormResize

@@ -73,16 +73,20 @@ constexpr uint32_t kSetMaxSize = 7;
 
 }  // namespace
 
-void AskLargestWindow(QWidget& window, const QSize& largest) {
+void WaylandSizeLimit::Ask(QWidget& window, const QSize& largest) {
   if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
   QWindow* handle = window.windowHandle();
   QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
   if (handle == nullptr || native == nullptr) return;
   auto* toplevel = static_cast<wl_proxy*>(native->nativeResourceForWindow("xdg_toplevel", handle));
+  if (toplevel == nullptr) return;
   const QMargins frame = handle->frameMargins();
-  if (toplevel == nullptr || frame.isNull()) return;
-  wl_proxy_marshal_flags(toplevel, kSetMaxSize, nullptr, wl_proxy_get_version(toplevel), 0,
-                         largest.width() + frame.left() + frame.right(), largest.height() + frame.top() + frame.bottom());
+  const int width = largest.width() + frame.left() + frame.right();
+  const int height = largest.height() + frame.top() + frame.bottom();
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  wl_proxy_marshal_flags(toplevel, kSetMaxSize, nullptr, wl_proxy_get_version(toplevel), 0, width, height);
 }
 
 std::unique_ptr<WaylandFastPath> WaylandFastPath::For(QWidget& window) {

@@ -21,10 +21,19 @@ struct wl_surface;
 
 namespace corvanel::qt {
 
-// Asks the compositor to keep `window` at most `largest` (its content, in
-// logical pixels) and the frame the toolkit draws around it: xdg-shell
-// measures a window with that frame, but the toolkit leaves it out.
-void AskLargestWindow(QWidget& window, const QSize& largest);
+// The largest size asked of a Wayland compositor: xdg-shell measures a
+// window with the frame the toolkit draws around it, which the toolkit's
+// own request leaves out.
+class WaylandSizeLimit {
+ public:
+  // At most `largest` (the content, in logical pixels) and the frame as it
+  // is now; asked again only when that changed. Nothing off Wayland.
+  void Ask(QWidget& window, const QSize& largest);
+
+ private:
+  int width_ = -1;
+  int height_ = -1;
+};
 
 // The Wayland fast path beside the toolkit's paint cycle: the watch area is a
 // subsurface of the window with pictures of its own, and a tick commits just
