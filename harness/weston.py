@@ -1,12 +1,15 @@
 """A headless Weston for the Wayland tests and benchmarks (tests/ and bench/
 both import it): the CPU renderer, so its screenshots hold pixels; --debug
 lets its screenshooter in; a scale of 2 gives a HiDPI output, and
-`xwayland` runs X clients through it. Each Weston has its own runtime
-directory and socket and removes them at the end, so users run side by side.
-Pictures are (width, height, bytes RGB), as in desktop_harness."""
+`xwayland` runs X clients through it. With `protocol_log` it writes every
+request of its clients into its log, for `requests` to read. Each Weston has
+its own runtime directory and socket and removes them at the end, so users
+run side by side. Pictures are (width, height, bytes RGB), as in
+desktop_harness."""
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -17,6 +20,9 @@ from desktop_harness import die_with_parent, wait_for
 
 WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
 XWAYLAND = "/usr/bin/Xwayland"
+# A request as libwayland logs it on the server's side: "[ms.us] object@id.request(arguments)";
+# events (" -> ") and Weston's own lines ("[HH:MM:SS.mmm] text") do not match.
+REQUEST = re.compile(r"\[\s*(\d+)\.(\d{3})\] (?:discarded )?(\w+@\d+)\.(\w+)\((.*)\)$")
 
 
 def missing(xwayland=False):
@@ -40,7 +46,7 @@ def read(path):
 
 
 class Weston:
-    def __init__(self, scale=1, width=1024, height=768, xwayland=False):
+    def __init__(self, scale=1, width=1024, height=768, xwayland=False, protocol_log=False):
         self.tmp = tempfile.mkdtemp(prefix="corvanel-weston-")
         self.runtime = os.path.join(self.tmp, "runtime")
         os.makedirs(self.runtime, mode=0o700)
@@ -51,10 +57,16 @@ class Weston:
         self.display = None  # Xwayland's, when asked for
         argv = ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug", "--idle-time=0",
                 f"--width={width}", f"--height={height}", f"--scale={scale}", f"--socket={self.name}"]
+        env = self.env()
         if xwayland:
             argv.append("--xwayland")
+        if protocol_log:
+            # Without the shell's panel, whose clock redraws each minute, the
+            # requests after the start are the clients' own.
+            argv.append("--config=" + self._config("[shell]\npanel-position=none\n"))
+            env["WAYLAND_DEBUG"] = "server"
         with open(self.log, "w") as log:
-            self.proc = subprocess.Popen(argv, env=self.env(), stdout=log, stderr=subprocess.STDOUT,
+            self.proc = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
                                          preexec_fn=die_with_parent)
         try:
             wait_for("Weston's socket", lambda: os.path.exists(self.socket) or self.proc.poll() is not None,
@@ -72,6 +84,12 @@ class Weston:
             self.close()
             raise
 
+    def _config(self, text):
+        path = os.path.join(self.tmp, "weston.ini")
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
     def _x_display(self):
         for line in read(self.log).splitlines():
             if "xserver listening on display" in line:
@@ -79,14 +97,43 @@ class Weston:
         return None
 
     def env(self, **extra):
-        env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "HOME": self.tmp,
-               "FONTCONFIG_FILE": desktop_harness.FONT_CONFIG}
+        env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "HOME": self.tmp}
+        if desktop_harness.FONT_CONFIG:
+            env["FONTCONFIG_FILE"] = desktop_harness.FONT_CONFIG
         env.update(extra)
         return env
 
     def client_env(self):
         """What a client needs to reach this Weston, on top of its own tree."""
         return {"WAYLAND_DISPLAY": self.socket}
+
+    def xwayland_pid(self):
+        """The Xwayland this Weston started for its first X client, or None."""
+        for path in glob.glob(f"/proc/{self.proc.pid}/task/*/children"):
+            for pid in read(path).split():
+                if read(f"/proc/{pid}/comm").strip() == "Xwayland":
+                    return int(pid)
+        return None
+
+    def log_size(self):
+        """Where the log ends now: `requests` reads what comes after it."""
+        return os.path.getsize(self.log)
+
+    def requests(self, since=0):
+        """The requests its clients made (protocol_log) after byte `since`
+        of the log, as (wall-clock seconds, "wl_surface@7", "commit", the
+        arguments' text)."""
+        with open(self.log, "rb") as f:
+            f.seek(since)
+            lines = f.read().decode(errors="replace").splitlines()
+        now = time.time()
+        out = []
+        for line in lines:
+            m = REQUEST.match(line)
+            if m:
+                out.append((wall_clock(int(m.group(1)) * 1000 + int(m.group(2)), now), m.group(3), m.group(4),
+                            m.group(5)))
+        return out
 
     def screenshot(self, path):
         shots = os.path.join(self.tmp, "shots")
@@ -109,6 +156,13 @@ class Weston:
                 self.proc.kill()
                 self.proc.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def wall_clock(us32, near):
+    """The log's CLOCK_REALTIME microseconds, kept to their low 32 bits
+    (they wrap every 71 minutes), as the seconds nearest `near`."""
+    wrap = 1 << 32
+    return (us32 + wrap * round((near * 1e6 - us32) / wrap)) / 1e6
 
 
 def find_picture(shot, expected):
