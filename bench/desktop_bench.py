@@ -509,7 +509,7 @@ def goals(rounds, clocks):
     itself on X11 and against xclock through Xwayland; the --compare
     programs against this build."""
     paired = lambda f: [f(r) for r in rounds]
-    compositor_of_xclock = lambda r: r[XCLOCK].client + r[XCLOCK].server
+    xclock_total = lambda r: r[XCLOCK].client + r[XCLOCK].server
     print("goals, paired by round:")
     for name, _, _ in clocks:
         native, x11 = name + NATIVE, name + X11
@@ -521,10 +521,10 @@ def goals(rounds, clocks):
         print(f"    RSS native - X11, MB               {spread(paired(lambda r: r[native].rss - r[x11].rss), 1, '+')}"
               "  (goal <= +1)")
         print(f"    native (client + weston) / xclock  "
-              f"{spread(paired(lambda r: (r[native].client + r[native].server) / compositor_of_xclock(r)), 2)}"
+              f"{spread(paired(lambda r: (r[native].client + r[native].server) / xclock_total(r)), 2)}"
               "  (client, weston and Xwayland; goal <= 0.4)")
     print(f"  through Xwayland (client + weston + Xwayland) / xclock's: "
-          f"{spread(paired(lambda r: (r[THROUGH_XWAYLAND].client + r[THROUGH_XWAYLAND].server) / compositor_of_xclock(r)), 2)}")
+          f"{spread(paired(lambda r: (r[THROUGH_XWAYLAND].client + r[THROUGH_XWAYLAND].server) / xclock_total(r)), 2)}")
     for name, _, _ in clocks[1:]:
         print(f"  {name} - corvanel:")
         for where in (NATIVE, X11):
@@ -582,8 +582,8 @@ def window_commits(requests):
 
 
 def damage_figures(window):
-    """How much each commit damaged: damage_buffer rectangles and their
-    pixels, overlaps counted twice, and the largest."""
+    """How much each commit damaged: its rectangles and their pixels,
+    overlaps counted twice, and the largest commit's rectangles."""
     if not window:
         return "no commits"
     area = lambda d: sum(w * h for _, (_, _, w, h) in d)
@@ -591,9 +591,10 @@ def damage_figures(window):
     largest = max(window, key=lambda c: area(c[1]))
     whole = sum(1 for _, d, size in window if size and area(d) >= size[0] * size[1])
     w, h = window[-1][2] or (0, 0)
-    return (f"damage a commit: {spread([len(d) for _, d, _ in window], 0)} damage_buffer rectangles, "
-            f"{spread([area(d) for _, d, _ in window], 0)} px of the {w}x{h} buffer; the whole buffer {whole} times, "
-            f"wl_surface.damage {surface} times; the largest {largest[1]}")
+    return (f"damage a commit: {spread([len(d) for _, d, _ in window], 0)} rectangles, "
+            f"{spread([area(d) for _, d, _ in window], 0)} px of the {w}x{h} buffer; the whole buffer {whole} times; "
+            f"{surface} rectangles by wl_surface.damage, the rest damage_buffer; the largest "
+            + " ".join(f"{rw}x{rh}+{x}+{y}" for _, (x, y, rw, rh) in largest[1]))
 
 
 def _plain(path):
