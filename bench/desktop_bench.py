@@ -9,7 +9,8 @@ thread (task/*/schedstat), voluntary context switches (task/*/status) and
 smaps_rollup.
 
   /usr/bin/python3 bench/desktop_bench.py [--build DIR]
-      [--only cpu,memory,day,start,lag,floor] [--rounds N] [--maps]
+      [--only cpu,memory,day,start,lag,floor,wayland] [--rounds N] [--maps]
+      [--warmup S] [--seconds S] [--lag-seconds S]
       [--compare [NAME=VALUE,...@]BUILD_DIR_OR_PROGRAM]...
 
 --compare runs an older build, or this one under other settings, in the
@@ -18,6 +19,14 @@ each clock with the plain Qt window woken each second and nothing else,
 --rounds times, as a desktop usually is: the gap between them moves with
 what else runs.
 PSS depends on who else maps the same libraries; RSS is the steady figure.
+
+The wayland part runs, --rounds times, side by side: the clock (and each
+--compare program) natively on a headless Weston of its own and on an Xvfb,
+the clock and xclock through a Weston's Xwayland, and the plain Qt window
+woken each second natively; the compositor's CPU is Weston's and its
+Xwayland's. Then, for --lag-seconds apart from them, each clock natively on a
+Weston that logs its clients' requests: when each commit reached Weston
+after the wall-clock second, and the damage_buffer rectangles of each.
 
 The start row times every program, the plain Qt window included, by one
 event: its first content, the first time the client window's pixels are
@@ -29,10 +38,14 @@ window's; the client at most 5 ms a minute above the plain window woken
 each second, the two alone; start to first complete frame at
 most 60 ms median, never blank at map; first content at most 10 ms after
 the plain window's; tick lag p99 at most 10 ms with no second skipped or
-repeated.
+repeated. Natively on Wayland: the client's CPU at most 1.2 x its own on X11,
+at most 1.05 wakeups a second, RSS at most 1 MB above X11's, client and Weston
+at most 0.4 x xclock's client, Weston and Xwayland; a commit's p99 at most
+5 ms after the second, damaging only what the tick changed.
 """
 
 import argparse
+import collections
 import glob
 import os
 import statistics
@@ -45,6 +58,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from desktop_harness import (LIBFAKETIME, WATCH_SIDE, Desktop, Report, clean_tree, die_with_parent,
                              frame_picture, read_picture, rgb_from_bgrx, run_ns, same_picture, seconds_and_ms,
                              wait_for)
+from weston import Weston
 from Xlib import X
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -60,7 +74,7 @@ def parse():
     p.add_argument("--seconds", type=float, default=60, help="CPU window")
     p.add_argument("--lag-seconds", type=float, default=120)
     p.add_argument("--starts", type=int, default=10)
-    p.add_argument("--rounds", type=int, default=5, help="rounds of the floor part")
+    p.add_argument("--rounds", type=int, default=5, help="rounds of the floor and wayland parts")
     p.add_argument("--day-speed", type=int, default=720)
     p.add_argument("--day-seconds", type=float, default=120)
     p.add_argument("--maps", action="store_true", help="memory by mapping after start")
@@ -146,8 +160,56 @@ class Client:
     def server(self):
         return self.desktop.xvfb.pid
 
+    @property
+    def servers(self):
+        return [self.server]
+
     def close(self):
         self.desktop.close()
+
+
+class WestonClient:
+    """A program on a headless Weston of its own, in an empty home: a native
+    Wayland client, or with `x11` an X client of the Weston's Xwayland."""
+
+    def __init__(self, argv, env=None, x11=False, window_name=None, protocol_log=False):
+        self.weston = Weston(xwayland=x11, protocol_log=protocol_log)
+        tree = tempfile.mkdtemp(prefix="client-", dir=self.weston.tmp)
+        # Qt is told which, as a user's session tells it; xclock ignores it.
+        reach = {"DISPLAY": self.weston.display, "QT_QPA_PLATFORM": "xcb"} if x11 else \
+            {**self.weston.client_env(), "QT_QPA_PLATFORM": "wayland"}
+        full = self.weston.env(**clean_tree(tree), **reach)
+        full.update(env or {})
+        self.since = self.weston.log_size()
+        self.proc = subprocess.Popen(argv, env=full, cwd=tree, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     preexec_fn=die_with_parent)
+        try:
+            ready = (lambda: self._x_windows(full, window_name)) if x11 else self._on_wayland
+            wait_for(f"{argv[0]} on weston", lambda: self.proc.poll() is not None or ready(), timeout=20)
+            if self.proc.poll() is not None:
+                raise SystemExit(f"desktop_bench: {argv[0]} on weston ended with status {self.proc.returncode}")
+        except BaseException:
+            self.close()
+            raise
+
+    def _x_windows(self, env, name):
+        return subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid),
+                               "--name", name], env=env, capture_output=True, text=True).stdout.split()
+
+    def _on_wayland(self):
+        """Whether Qt's Wayland platform is loaded: every native client here is a Qt program."""
+        with open(f"/proc/{self.proc.pid}/maps") as f:
+            return "/platforms/libqwayland-generic.so" in f.read()
+
+    @property
+    def servers(self):
+        """Weston, and its Xwayland once a client has started it."""
+        return [self.weston.proc.pid] + [p for p in [self.weston.xwayland_pid()] if p]
+
+    def close(self):
+        if self.proc.poll() is None:
+            stop(self.proc)
+        self.weston.close()
 
 
 def compared(args):
@@ -164,11 +226,17 @@ def compared(args):
     return out
 
 
-def corvanel(args, report=None, env=None, program=None):
+def corvanel(args, report=None, env=None, program=None, on_weston=None):
+    """The clock on a desktop of its own; `on_weston` puts it on a Weston
+    instead, with these WestonClient arguments."""
     full = dict(kv.split("=", 1) for kv in args.env)
     full.update(env or {})
-    return Client([program or os.path.join(args.build, "corvanel")], env=full, window_name="^Corvanel$",
-                  report=report)
+    if report:
+        full["CORVANEL_TEST_REPORT"] = report
+    argv = [program or os.path.join(args.build, "corvanel")]
+    if on_weston is not None:
+        return WestonClient(argv, env=full, window_name="^Corvanel$", **on_weston)
+    return Client(argv, env=full, window_name="^Corvanel$")
 
 
 def lag_figures(ticks):
@@ -328,36 +396,205 @@ def floor(args, work):
         for name, program, env in clocks:
             starts = [("clock", lambda: corvanel(args, env=env, program=program)),
                       ("plain", lambda: Client(plain_argv, window_name="^plain$"))]
-            clients = {}
-            try:
-                for key, start in starts[::-1] if n % 2 else starts:
-                    clients[key] = start()
-                time.sleep(args.warmup)
-                rss = {k: rollup(c.proc.pid)["Rss"] / MB for k, c in clients.items()}
-                before = {k: (run_ns(c.proc.pid), run_ns(c.server)) for k, c in clients.items()}
-                t0 = time.monotonic()
-                time.sleep(args.seconds)
-                span = time.monotonic() - t0
-                after = {k: (run_ns(c.proc.pid), run_ns(c.server)) for k, c in clients.items()}
-            finally:
-                for c in clients.values():
-                    c.close()
-            per_minute = lambda k, i: (after[k][i] - before[k][i]) / 1e6 * 60 / span
-            rounds[name].append({k: (per_minute(k, 0), per_minute(k, 1), rss[k]) for k in clients})
+            rounds[name].append(measured(args, starts[::-1] if n % 2 else starts))
     print(f"\n== each clock with the plain Qt window woken each second, the two alone: {args.rounds} rounds of "
           f"{args.seconds:.0f} s (ms of CPU a minute; MB) ==")
     for name, _, _ in clocks:
         print(f"{name}:")
         for n, r in enumerate(rounds[name]):
-            (cc, cs, cr), (pc, ps, pr) = r["clock"], r["plain"]
+            (cc, cs, _, cr, _), (pc, ps, _, pr, _) = r["clock"], r["plain"]
             print(f"  round {n + 1}: client {cc:5.1f} vs {pc:5.1f} ({cc - pc:+5.1f}), server {cs:5.1f} vs {ps:5.1f}, "
                   f"RSS {cr:5.1f} vs {pr:5.1f} ({cr - pr:+4.1f})")
-        for what, i, goal in (("client CPU", 0, "goal <= +5 ms a minute"), ("X server CPU", 1, ""),
-                              ("RSS", 2, "goal <= +1 MB")):
-            clock = [r["clock"][i] for r in rounds[name]]
-            plain = [r["plain"][i] for r in rounds[name]]
+        for what, key, goal in (("client CPU", "client", "goal <= +5 ms a minute"), ("X server CPU", "server", ""),
+                                ("RSS", "rss", "goal <= +1 MB")):
+            clock = [getattr(r["clock"], key) for r in rounds[name]]
+            plain = [getattr(r["plain"], key) for r in rounds[name]]
             print(f"  {what:12s} clock {spread(clock)}  plain {spread(plain)}  "
                   f"paired {spread([a - b for a, b in zip(clock, plain)])}  {goal}")
+
+
+# Per client: its CPU and its servers' (ms a minute), its wakeups a second
+# summed over its threads and by thread, its RSS after the warm-up (MB).
+Figures = collections.namedtuple("Figures", "client server wakeups rss threads")
+
+
+def measured(args, starts):
+    """Starts each (name, start) in turn, then measures them side by side:
+    {name: Figures}. Everything started is ended again."""
+    clients = {}
+    try:
+        for name, start in starts:
+            clients[name] = start()
+        return measure(args, clients)
+    finally:
+        for c in clients.values():
+            c.close()
+
+
+def measure(args, clients):
+    """RSS after args.warmup, then CPU and wakeups over args.seconds."""
+    time.sleep(args.warmup)
+    for name, c in clients.items():
+        if c.proc.poll() is not None:
+            raise SystemExit(f"desktop_bench: {name} ended with status {c.proc.returncode}")
+    rss = {n: rollup(c.proc.pid)["Rss"] / MB for n, c in clients.items()}
+    servers = {n: c.servers for n, c in clients.items()}
+    servers_ns = lambda n: sum(run_ns(p) for p in servers[n])
+    before = {n: (Usage(c.proc.pid), servers_ns(n)) for n, c in clients.items()}
+    t0 = time.monotonic()
+    time.sleep(args.seconds)
+    span = time.monotonic() - t0
+    out = {}
+    for n, c in clients.items():
+        used = Usage(c.proc.pid, before[n][0])
+        out[n] = Figures(used.ns / 1e6 * 60 / span, (servers_ns(n) - before[n][1]) / 1e6 * 60 / span,
+                         sum(used.switches.values()) / span, rss[n],
+                         {k: v / span for k, v in used.switches.items() if v})
+    return out
+
+
+NATIVE, X11 = ", native Wayland", ", X11 on Xvfb"
+THROUGH_XWAYLAND, XCLOCK, PLAIN = "corvanel through Xwayland", "xclock through Xwayland", "plain Qt window, native"
+
+
+def wayland(args, work):
+    """Each clock natively and on X11, the clock and xclock through Xwayland
+    and the plain Qt window woken each second, side by side, each on a
+    Weston (or an Xvfb) of its own, round after round in alternating
+    order; then the ticks' commits natively, from Weston's protocol log."""
+    clocks = [("corvanel", None, {})] + compared(args)
+    starts = wayland_starts(args, clocks)
+    rounds = [measured(args, starts[::-1] if n % 2 else starts) for n in range(args.rounds)]
+    print(f"\n== Wayland beside X11: {args.rounds} rounds of {args.seconds:.0f} s after {args.warmup:.0f} s, each "
+          f"program on a headless weston of its own (X11: an Xvfb), all at the same time (median [min .. max]) ==")
+    figure_rows(rounds)
+    goals(rounds, clocks)
+    if args.lag_seconds:
+        commits(args, work, clocks)
+
+
+def wayland_starts(args, clocks):
+    plain = os.path.join(args.build, "corvanel-plain-window")
+    starts = []
+    for name, program, env in clocks:
+        starts.append((name + NATIVE, lambda p=program, e=env: corvanel(args, env=e, program=p, on_weston={})))
+        starts.append((name + X11, lambda p=program, e=env: corvanel(args, env=e, program=p)))
+    starts.append((THROUGH_XWAYLAND, lambda: corvanel(args, on_weston={"x11": True})))
+    starts.append((XCLOCK, lambda: WestonClient(["xclock", "-analog", "-update", "1"], x11=True,
+                                                window_name="^xclock$")))
+    starts.append((PLAIN, lambda: WestonClient([plain, "--tick"])))
+    return starts
+
+
+def figure_rows(rounds):
+    """Each figure's medians, a program a line; the compositor is Weston
+    and its Xwayland where one runs, X11's server is its Xvfb."""
+    figures = (("client CPU, ms a minute", lambda f: f.client, 1), ("compositor or X server CPU", lambda f: f.server, 1),
+               ("total CPU", lambda f: f.client + f.server, 1), ("client wakeups a second", lambda f: f.wakeups, 2),
+               ("RSS, MB", lambda f: f.rss, 1))
+    width = max(len(name) for name in rounds[0])
+    for what, value, digits in figures:
+        print(what + ":")
+        for name in rounds[0]:
+            print(f"  {name:{width}s} {spread([value(r[name]) for r in rounds], digits)}")
+    print("client wakeups a second by thread (medians):")
+    for name in (n for n in rounds[0] if n.startswith("corvanel")):
+        threads = {t for r in rounds for t in r[name].threads}
+        by = sorted(((statistics.median(r[name].threads.get(t, 0) for r in rounds), t) for t in threads), reverse=True)
+        print(f"  {name:{width}s} " + ", ".join(f"{t} {v:.2f}" for v, t in by if v >= 0.01))
+
+
+def goals(rounds, clocks):
+    """The Wayland goals, round by round: each clock natively against
+    itself on X11 and against xclock through Xwayland; the --compare
+    programs against this build."""
+    paired = lambda f: [f(r) for r in rounds]
+    xclock_total = lambda r: r[XCLOCK].client + r[XCLOCK].server
+    print("goals, paired by round:")
+    for name, _, _ in clocks:
+        native, x11 = name + NATIVE, name + X11
+        print(f"  {name}:")
+        print(f"    client CPU native / X11            {spread(paired(lambda r: r[native].client / r[x11].client), 2)}"
+              "  (goal <= 1.2)")
+        print(f"    wakeups a second native            {spread(paired(lambda r: r[native].wakeups), 2)}"
+              f"  (goal <= 1.05; X11 {spread(paired(lambda r: r[x11].wakeups), 2)})")
+        print(f"    RSS native - X11, MB               {spread(paired(lambda r: r[native].rss - r[x11].rss), 1, '+')}"
+              "  (goal <= +1)")
+        print(f"    native (client + weston) / xclock  "
+              f"{spread(paired(lambda r: (r[native].client + r[native].server) / xclock_total(r)), 2)}"
+              "  (client, weston and Xwayland; goal <= 0.4)")
+    print(f"  through Xwayland (client + weston + Xwayland) / xclock's: "
+          f"{spread(paired(lambda r: (r[THROUGH_XWAYLAND].client + r[THROUGH_XWAYLAND].server) / xclock_total(r)), 2)}")
+    for name, _, _ in clocks[1:]:
+        print(f"  {name} - corvanel:")
+        for where in (NATIVE, X11):
+            a, b = "corvanel" + where, name + where
+            diff = lambda key: spread(paired(lambda r: getattr(r[b], key) - getattr(r[a], key)), 1, "+")
+            print(f"    {where[2:]:16s} client CPU {diff('client')}  server CPU {diff('server')}  RSS {diff('rss')}  "
+                  f"wakeups {spread(paired(lambda r: r[b].wakeups - r[a].wakeups), 2, '+')}")
+
+
+def commits(args, work, clocks):
+    """Each clock natively on a Weston that logs its requests, side by
+    side for args.lag_seconds: when each commit of the window reached Weston
+    after the wall-clock second, and what it damaged. Apart from the CPU
+    rounds, since the log costs Weston and the report costs the clock."""
+    clients = {}
+    try:
+        for name, program, env in clocks:
+            report = os.path.join(work, f"commits-{len(clients)}.txt")
+            clients[name] = (corvanel(args, report=report, env=env, program=program,
+                                      on_weston={"protocol_log": True}), report)
+        steady = time.time() + args.warmup
+        time.sleep(args.lag_seconds)
+        print(f"\n== the ticks natively over {args.lag_seconds:.0f} s, from weston's protocol log after "
+              f"{args.warmup:.0f} s ==")
+        for name, (c, report) in clients.items():
+            window = [x for x in window_commits(c.weston.requests(c.since)) if x[0] >= steady]
+            print(f"{name}:")
+            print("  commit reached weston  " + lag_figures([(int(at) % 86400, int(at * 1000) % 1000)
+                                                             for at, _, _ in window]))
+            print("  clock read, all ticks  " + lag_figures(Report(report).ticks()))
+            print("  " + damage_figures(window))
+    finally:
+        for c, _ in clients.values():
+            c.close()
+
+
+def window_commits(requests):
+    """The commits on the client's first window's surface, each as (seconds,
+    its damage as [(request, (x, y, w, h))], the attached buffer's size)."""
+    surface, buffers, size, damage, out = None, {}, None, [], []
+    for at, target, request, text in requests:
+        arg = [a.strip() for a in text.split(",")]
+        if request == "get_xdg_surface" and surface is None:
+            surface = arg[1]
+        elif request == "create_buffer":
+            buffers[arg[0].split()[-1]] = (int(arg[2]), int(arg[3]))
+        elif target == surface and request == "attach":
+            size = buffers.get(arg[0], size)
+        elif target == surface and request in ("damage", "damage_buffer"):
+            damage.append((request, tuple(int(a) for a in arg)))
+        elif target == surface and request == "commit":
+            out.append((at, damage, size))
+            damage = []
+    return out
+
+
+def damage_figures(window):
+    """How much each commit damaged: its rectangles and their pixels,
+    overlaps counted twice, and the largest commit's rectangles."""
+    if not window:
+        return "no commits"
+    area = lambda d: sum(w * h for _, (_, _, w, h) in d)
+    surface = sum(1 for _, d, _ in window for request, _ in d if request == "damage")
+    largest = max(window, key=lambda c: area(c[1]))
+    whole = sum(1 for _, d, size in window if size and area(d) >= size[0] * size[1])
+    w, h = window[-1][2] or (0, 0)
+    return (f"damage a commit: {spread([len(d) for _, d, _ in window], 0)} rectangles, "
+            f"{spread([area(d) for _, d, _ in window], 0)} px of the {w}x{h} buffer; the whole buffer {whole} times; "
+            f"{surface} rectangles by wl_surface.damage, the rest damage_buffer; the largest "
+            + " ".join(f"{rw}x{rh}+{x}+{y}" for _, (x, y, rw, rh) in largest[1]))
 
 
 def _plain(path):
@@ -508,11 +745,12 @@ def watch_of(rgb, width, watch):
     return w, h, rgb[y * width * 3:(y + h) * width * 3]
 
 
-def spread(values):
+def spread(values, digits=1, sign=""):
     values = [v for v in values if v is not None]
     if not values:
         return "never"
-    return f"{statistics.median(values):6.1f} [{min(values):6.1f} .. {max(values):6.1f}]"
+    f = lambda v: f"{v:{sign}6.{digits}f}"
+    return f"{f(statistics.median(values))} [{f(min(values))} .. {f(max(values))}]"
 
 
 def starts(args, work):
@@ -578,6 +816,8 @@ def main():
             starts(args, work)
         if "floor" in args.only:
             floor(args, work)
+        if "wayland" in args.only:
+            wayland(args, work)
     finally:
         subprocess.run(["rm", "-rf", work])
 

@@ -6,9 +6,11 @@ shells (kiosk-shell.so makes every window its output's size). A headless
 Weston has no seat, so no window is ever activated and nothing can point or
 click; with `seat` Weston runs on its X11 backend instead, in a window of a
 private X server, and its seat's pointer and keyboard are that server's,
-which `pointer` and `click` drive. Each Weston has its own runtime
-directory and socket and removes them at the end, so users run side by side.
-Pictures are (width, height, bytes RGB), as in desktop_harness."""
+which `pointer` and `click` drive. With `protocol_log` it writes every
+request of its clients into its log, for `requests` to read. Each Weston has
+its own runtime directory and socket and removes them at the end, so users
+run side by side. Pictures are (width, height, bytes RGB), as in
+desktop_harness."""
 
 import glob
 import os
@@ -26,6 +28,9 @@ XWAYLAND = "/usr/bin/Xwayland"
 # The X screen under a Weston with a seat reaches this far beyond Weston's
 # window: the pointer waits there, off the output, until a test moves it in.
 SEAT_MARGIN = 64
+# A request as libwayland logs it on the server's side: "[ms.us] object@id.request(arguments)";
+# events (" -> ") and Weston's own lines ("[HH:MM:SS.mmm] text") do not match.
+REQUEST = re.compile(r"\[\s*(\d+)\.(\d{3})\] (?:discarded )?(\w+@\d+)\.(\w+)\((.*)\)$")
 
 
 def missing(xwayland=False):
@@ -49,7 +54,8 @@ def read(path):
 
 
 class Weston:
-    def __init__(self, scale=1, width=1024, height=768, xwayland=False, shell="desktop-shell.so", seat=False):
+    def __init__(self, scale=1, width=1024, height=768, xwayland=False, shell="desktop-shell.so", seat=False,
+                 protocol_log=False):
         self.tmp = tempfile.mkdtemp(prefix="corvanel-weston-")
         self.runtime = os.path.join(self.tmp, "runtime")
         os.makedirs(self.runtime, mode=0o700)
@@ -67,6 +73,11 @@ class Weston:
         if xwayland:
             argv.append("--xwayland")
         env = self.env()
+        if protocol_log:
+            # Without the shell's panel, whose clock redraws each minute, the
+            # requests after the start are the clients' own.
+            argv.append("--config=" + self._config("[shell]\npanel-position=none\n"))
+            env["WAYLAND_DEBUG"] = "server"
         try:
             if seat:
                 # Weston's window sits at the X screen's origin: no window manager places it.
@@ -91,6 +102,12 @@ class Weston:
         except BaseException:
             self.close()
             raise
+
+    def _config(self, text):
+        path = os.path.join(self.tmp, "weston.ini")
+        with open(path, "w") as f:
+            f.write(text)
+        return path
 
     def _x_display(self):
         for line in read(self.log).splitlines():
@@ -141,6 +158,34 @@ class Weston:
                            r"\((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)", self.scene())
         return [tuple(int(v) for v in place) for place in found]
 
+    def xwayland_pid(self):
+        """The Xwayland this Weston started for its first X client, or None."""
+        for path in glob.glob(f"/proc/{self.proc.pid}/task/*/children"):
+            for pid in read(path).split():
+                if read(f"/proc/{pid}/comm").strip() == "Xwayland":
+                    return int(pid)
+        return None
+
+    def log_size(self):
+        """Where the log ends now: `requests` reads what comes after it."""
+        return os.path.getsize(self.log)
+
+    def requests(self, since=0):
+        """The requests its clients made (protocol_log) after byte `since`
+        of the log, as (wall-clock seconds, "wl_surface@7", "commit", the
+        arguments' text)."""
+        with open(self.log, "rb") as f:
+            f.seek(since)
+            lines = f.read().decode(errors="replace").splitlines()
+        now = time.time()
+        out = []
+        for line in lines:
+            m = REQUEST.match(line)
+            if m:
+                out.append((wall_clock(int(m.group(1)) * 1000 + int(m.group(2)), now), m.group(3), m.group(4),
+                            m.group(5)))
+        return out
+
     def screenshot(self, path):
         shots = os.path.join(self.tmp, "shots")
         shutil.rmtree(shots, ignore_errors=True)
@@ -164,6 +209,13 @@ class Weston:
         if self.seat is not None:
             self.seat.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def wall_clock(us32, near):
+    """The log's CLOCK_REALTIME microseconds, kept to their low 32 bits
+    (they wrap every 71 minutes), as the seconds nearest `near`."""
+    wrap = 1 << 32
+    return (us32 + wrap * round((near * 1e6 - us32) / wrap)) / 1e6
 
 
 def find_picture(shot, expected):
