@@ -74,7 +74,10 @@ WatchView::WatchView(QWidget* window, const render::Frame& frame) : QWidget(wind
   window->installEventFilter(this);
 }
 
-void WatchView::SetLabel(QWidget* label) { label_ = label; }
+void WatchView::SetLabel(QWidget* label) {
+  label_ = label;
+  label_->installEventFilter(this);
+}
 
 void WatchView::Show(std::function<void()> then) {
   QWidget& window = *this->window();
@@ -109,6 +112,7 @@ bool WatchView::PresentOnSubsurface(render::Rect damaged) {
     subsurfaceTried_ = true;
     subsurface_ = WaylandFastPath::For(window);
     placed_ = QPoint(-1, -1);
+    labelOnSubsurface_ = LabelReach();
   }
   if (!subsurface_) return false;
   const qreal ratio = devicePixelRatio();
@@ -195,8 +199,6 @@ void WatchView::paintEvent(QPaintEvent* event) {
       PaintApart(painter, event->region());
     }
   }
-  // The toolkit's picture of the area lies under the subsurface, which shows the same.
-  if (subsurface_) PresentOnSubsurface(DeviceCover(event->rect(), devicePixelRatio()));
   // Once this event is over: the toolkit sends the painted area out at its end.
   if (afterFirstPaint_)
     QTimer::singleShot(0, this, [this, then = std::exchange(afterFirstPaint_, nullptr)] { FirstPaint(then); });
@@ -215,7 +217,26 @@ void WatchView::PaintApart(QPainter& painter, const QRegion& area) {
   painter.drawImage(QPointF(0, 0), apartImage_);
 }
 
+void WatchView::LabelChanged() {
+  // Where Label1 was and is: the next commit carries it, and one comes once
+  // this event is over if the window's logic sends none before.
+  const render::Rect reach = LabelReach();
+  subsurface_->Missed(render::Union(labelOnSubsurface_, reach));
+  labelOnSubsurface_ = reach;
+  if (labelCommitQueued_) return;
+  labelCommitQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    labelCommitQueued_ = false;
+    PresentOnSubsurface({});
+  });
+}
+
 bool WatchView::eventFilter(QObject* watched, QEvent* event) {
+  // The toolkit paints Label1's changes under the subsurface, which shows them itself.
+  if (watched == label_ && subsurface_) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) LabelChanged();
+  }
   // A new native window takes a fast path of its own.
   if (watched == window() && event->type() == QEvent::WinIdChange && shown_) {
     fastPath_ = X11FastPath::For(*window());

@@ -47,6 +47,8 @@ class WatchView final : public QWidget {
   // Draws and commits `damaged` on the watch area's own Wayland surface,
   // made the first time; false off Wayland or where it cannot take it.
   bool PresentOnSubsurface(render::Rect damaged);
+  // Label1 was shown, hidden, moved or resized while the subsurface shows the area.
+  void LabelChanged();
   // Label1 in device pixels of the frame, a pixel wider all round than the
   // toolkit may paint it; empty while it is hidden.
   render::Rect LabelReach() const;
@@ -62,6 +64,8 @@ class WatchView final : public QWidget {
   std::unique_ptr<WaylandFastPath> subsurface_;
   bool subsurfaceTried_ = false;  // for the current native window
   QPoint placed_{-1, -1};  // the subsurface's place in the window's surface
+  render::Rect labelOnSubsurface_;  // Label1's reach as the subsurface has it
+  bool labelCommitQueued_ = false;
   bool shown_ = false;
   std::function<void()> afterFirstPaint_;
   // Made the first time such a picture is painted, and kept at its size.

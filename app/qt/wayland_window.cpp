@@ -3,8 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include <wayland-client.h>
 
@@ -212,6 +212,7 @@ void WaylandFastPath::Present(const render::Frame& frame, render::Rect damaged, 
                               const std::function<void(QImage&)>& drawLabel) {
   const render::Size size = frame.GetSize();
   Missed(damaged);
+  if (unsent_.Empty() && shown_ != nullptr && shown_->size == size) return;
   // With no picture free the compositor holds them all, and shows none of
   // this tick's frames; the next one that finds a picture carries it.
   Picture* picture = FreePicture(size);
