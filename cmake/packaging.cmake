@@ -56,8 +56,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CORVANEL_SITE_ADDRESS})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program loads GIO only when it opens the site, so the library scan
-# cannot see it; GLib's package holds it.
+# cannot see it; GLib's package holds it. The watch area's Wayland surface
+# comes through the toolkit's native interface, a header private to this Qt
+# release; the Wayland plugin makes the clock native on a Wayland session.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libglib2.0-0")
+if(CORVANEL_QT)
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-base-abi (= ${Qt6Core_VERSION})")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The long description; CPack puts the summary above it and indents each line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Corvanel shows a small window with an open-face pocket watch whose hands
