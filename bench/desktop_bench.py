@@ -562,22 +562,25 @@ def commits(args, work, clocks):
 
 
 def window_commits(requests):
-    """The commits on the client's first window's surface, each as (seconds,
-    its damage as [(request, (x, y, w, h))], the attached buffer's size)."""
-    surface, buffers, size, damage, out = None, {}, None, [], []
+    """The commits on the client's first window's surface and its
+    subsurfaces, each as (seconds, its damage as [(request, (x, y, w, h))],
+    the attached buffer's size)."""
+    surfaces, buffers, sizes, damage, out = [], {}, {}, {}, []
     for at, target, request, text in requests:
         arg = [a.strip() for a in text.split(",")]
-        if request == "get_xdg_surface" and surface is None:
-            surface = arg[1]
+        if request == "get_xdg_surface" and not surfaces:
+            surfaces.append(arg[1])
+        elif request == "get_subsurface" and arg[2] in surfaces:
+            # A part of the window with pictures of its own, its watch area among them.
+            surfaces.append(arg[1])
         elif request == "create_buffer":
             buffers[arg[0].split()[-1]] = (int(arg[2]), int(arg[3]))
-        elif target == surface and request == "attach":
-            size = buffers.get(arg[0], size)
-        elif target == surface and request in ("damage", "damage_buffer"):
-            damage.append((request, tuple(int(a) for a in arg)))
-        elif target == surface and request == "commit":
-            out.append((at, damage, size))
-            damage = []
+        elif target in surfaces and request == "attach":
+            sizes[target] = buffers.get(arg[0], sizes.get(target))
+        elif target in surfaces and request in ("damage", "damage_buffer"):
+            damage.setdefault(target, []).append((request, tuple(int(a) for a in arg)))
+        elif target in surfaces and request == "commit":
+            out.append((at, damage.pop(target, []), sizes.get(target)))
     return out
 
 
