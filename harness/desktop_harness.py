@@ -42,6 +42,18 @@ def die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
 
 
+def end(proc, timeout=5):
+    """Asks `proc` to end, and kills it if it has not after `timeout`."""
+    if proc is None or proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def wait_for(what, probe, timeout=10.0, interval=0.05):
     """Polls `probe` until it returns something true; fails after `timeout`."""
     deadline = time.monotonic() + timeout
@@ -210,13 +222,7 @@ class Desktop:
             self._x.close()
             self._x = None
         for proc in reversed(self.procs + [self.openbox, getattr(self, "xvfb", None)]):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            end(proc)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     # --- windows -------------------------------------------------------

@@ -21,7 +21,7 @@ import tempfile
 import time
 
 import desktop_harness
-from desktop_harness import die_with_parent, wait_for
+from desktop_harness import die_with_parent, end, wait_for
 
 WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
 XWAYLAND = "/usr/bin/Xwayland"
@@ -199,13 +199,7 @@ class Weston:
         return path
 
     def close(self):
-        if self.proc is not None and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end(self.proc, 10)
         if self.seat is not None:
             self.seat.close()
         shutil.rmtree(self.tmp, ignore_errors=True)

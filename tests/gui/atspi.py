@@ -5,7 +5,7 @@ program's tree, runs an object's action and listens to its events."""
 import json
 import subprocess
 
-from desktop_harness import die_with_parent, wait_for
+from desktop_harness import die_with_parent, end, wait_for
 
 # Reads and drives the program over AT-SPI, in a process of its own so it
 # takes the buses from its environment, as a screen reader does:
@@ -173,13 +173,7 @@ class Buses:
 
     def close(self):
         for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            end(proc)
             for stream in (proc.stdout, proc.stderr):
                 if stream:
                     stream.close()
