@@ -21,7 +21,8 @@ SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.p
 WORK = os.environ.get("CORVANEL_TEST_DIR", os.path.join(tempfile.gettempdir(), "corvanel-wine"))
 
 WM_APP = 0x8000
-WRITE_TEST_REPORT = WM_APP + 1
+# The message that has Corvanel.exe write its facts: kReportFacts in app/win32/.
+REPORT_FACTS = WM_APP + 1
 
 
 def windows_path(path):
@@ -255,7 +256,7 @@ class Session:
 
     def refresh_report(self):
         blocks = len(read_facts(self.report_path))
-        self.inspect("post", "Corvanel", str(WRITE_TEST_REPORT))
+        self.inspect("post", "Corvanel", str(REPORT_FACTS))
         return self.wait_report(20, blocks)
 
     def xwindow(self):
