@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using gdiref::HashPixels;
 using gdiref::NoisePixel;
 
-const fs::path kOutDir = fs::path(CORVANEL_BUILD_DIR) / "wine_compare";
+const fs::path kOutDir = fs::path(CORVANEL_BUILD_DIR) / "canvas_gdi";
 
 void FillNoise(Surface& s, uint64_t seed) {
   auto pixels = s.Pixels();
