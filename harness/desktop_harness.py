@@ -223,8 +223,10 @@ class Desktop:
 
     # --- windows -------------------------------------------------------
 
-    def windows(self, pid=None, name=None):
-        argv = ["search", "--all", "--onlyvisible"]
+    def windows(self, pid=None, name=None, shown=True):
+        """The windows of `pid` named `name` (a pattern), those shown only
+        unless `shown` is false."""
+        argv = ["search", "--all"] + (["--onlyvisible"] if shown else [])
         if pid is not None:
             argv += ["--pid", str(pid)]
         if name is not None:
