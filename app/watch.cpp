@@ -9,10 +9,10 @@
 
 namespace corvanel::app {
 
-TfWatch::TfWatch(WatchHost& host, int marginAfterSecondMs, render::Frame::PictureSource facePicture,
+TfWatch::TfWatch(WatchHost& host, int afterSecondMs, render::Frame::PictureSource facePicture,
                  render::Frame::PictureSource largePicture, WindowReport report, render::Pixel topByte)
     : host_(host),
-      marginAfterSecondMs_(marginAfterSecondMs),
+      afterSecondMs_(afterSecondMs),
       frame_(std::move(facePicture), std::move(largePicture), topByte),
       report_(std::move(report)) {}
 
@@ -50,7 +50,7 @@ void TfWatch::FormClose() {
 void TfWatch::Timer1Timer() {
   const ClockReading reading = ReadClock();
   // Armed before the frame, so a tick that throws does not stop the clock.
-  if (timerEnabled_) host_.ArmTimer(DelayToNextSecond(reading.milliseconds, marginAfterSecondMs_));
+  if (timerEnabled_) host_.ArmTimer(DelayToNextSecond(reading.milliseconds, afterSecondMs_));
   const render::Rect damaged = frame_.Tick(reading.time);
   if (link_.Rollover(reading.time.second) && label_) {
     labelPressed_ = false;
@@ -96,7 +96,7 @@ ClockReading TfWatch::ReadClock() {
 void TfWatch::EnableTimer(const ClockReading& reading) {
   if (timerEnabled_) return;
   timerEnabled_ = true;
-  host_.ArmTimer(DelayToNextSecond(reading.milliseconds, marginAfterSecondMs_));
+  host_.ArmTimer(DelayToNextSecond(reading.milliseconds, afterSecondMs_));
 }
 
 void TfWatch::Layout(const WindowMetrics& metrics) {

@@ -23,10 +23,10 @@ struct WindowMetrics {
 // its window's events to these and does what they ask through WatchHost.
 class TfWatch {
  public:
-  // The tick comes `marginAfterSecondMs` past each wall-clock second, so it
+  // The tick comes `afterSecondMs` past each wall-clock second, so it
   // reads the new second though the host's timer fires a little early. The
   // pictures and `topByte` (as the host's picture wants) go to render::Frame.
-  TfWatch(WatchHost& host, int marginAfterSecondMs, render::Frame::PictureSource facePicture,
+  TfWatch(WatchHost& host, int afterSecondMs, render::Frame::PictureSource facePicture,
           render::Frame::PictureSource largePicture = {}, WindowReport report = {},
           render::Pixel topByte = 0);
 
@@ -71,7 +71,7 @@ class TfWatch {
   void OpenSite();
 
   WatchHost& host_;
-  const int marginAfterSecondMs_;
+  const int afterSecondMs_;
   render::Frame frame_;
   link::LinkState link_;
   WindowReport report_;

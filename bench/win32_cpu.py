@@ -19,7 +19,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from desktop_harness import WINE_LOADERS, Desktop, die_with_parent, prepare_prefix, run_ns, run_wineserver, wine_env
+from desktop_harness import Desktop, die_with_parent, run_ns
+from wine_prefix import WINE_LOADERS, prepare_prefix, run_wineserver, wine_env
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAMS = ("Corvanel.exe", "win32-baseline.exe")

@@ -1,10 +1,9 @@
 """The desktop the window tests and the desktop benchmarks run the clock on
 (tests/ and bench/ both import it; it imports neither):
 a private Xvfb with openbox, a window's pixels, the comparison with the
-frame tool's pictures, the program's test report, the Wine prefix the
-Windows build runs in there (wine_session.py drives the program in it),
-and the CPU time, memory, descriptors and X resources the soaks and the
-benchmarks sample.
+frame tool's pictures, the program's test report, and the CPU time,
+memory, descriptors and X resources the soaks and the benchmarks sample.
+The Wine prefixes are wine_prefix.py's.
 
 Every Desktop starts its own Xvfb on a free display (Xvfb picks it and
 tells us through -displayfd) and its own openbox, and removes both and its
@@ -24,6 +23,9 @@ import tempfile
 import time
 
 from Xlib import X, display as xdisplay
+
+# package_test.py still takes it from here.
+from wine_prefix import prepare_prefix  # noqa: F401
 
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 # A compositing manager to run beside openbox, as "xcompmgr -n" (Debian's
@@ -227,8 +229,10 @@ class Desktop:
 
     # --- windows -------------------------------------------------------
 
-    def windows(self, pid=None, name=None):
-        argv = ["search", "--all", "--onlyvisible"]
+    def windows(self, pid=None, name=None, shown=True):
+        """The windows of `pid` named `name` (a pattern), those shown only
+        unless `shown` is false."""
+        argv = ["search", "--all"] + (["--onlyvisible"] if shown else [])
         if pid is not None:
             argv += ["--pid", str(pid)]
         if name is not None:
@@ -303,37 +307,6 @@ def rgb_from_bgrx(data, width, height):
     rgb = bytearray(width * height * 3)
     rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
     return bytes(rgb)
-
-
-# --- Wine -------------------------------------------------------------------
-
-WINE_LOADERS = {64: "/usr/lib/wine/wine64", 32: "/usr/lib/wine/wine"}
-
-
-def wine_env(base, prefix, bits):
-    """`base` with Wine on `prefix`: quiet, and without the .NET and HTML
-    engines, whose installers would hold up a new prefix's first start."""
-    env = dict(base)
-    env.update({"WINEPREFIX": prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
-                "WINEARCH": "win64" if bits == 64 else "win32"})
-    return env
-
-
-def run_wineserver(loader, env, flag):
-    """The wineserver beside `loader`, on env's prefix: -k ends it and every
-    program on the prefix, -w waits until it has ended."""
-    server = os.path.join(os.path.dirname(loader), "wineserver")
-    subprocess.run([server, flag], env=env, capture_output=True, timeout=60)
-
-
-def prepare_prefix(loader, env, name):
-    """Makes env's prefix on first use, saying so as `name`, and ends any
-    wineserver left on it: that one talks to another display."""
-    prefix = env["WINEPREFIX"]
-    if not os.path.isfile(os.path.join(prefix, "system.reg")):
-        print(f"{name}: creating the prefix {prefix}", flush=True)
-        subprocess.run([loader, "wineboot", "-i"], env=env, capture_output=True, timeout=300)
-    run_wineserver(loader, env, "-k")
 
 
 # --- pictures ---------------------------------------------------------------

@@ -1,7 +1,7 @@
-"""Corvanel.exe under Wine on a Desktop of its own: the prefix, the program
-started with a test report (at a set local time, or under a fake clock if
-asked), corvanel-inspect to look at and drive its windows from outside, and
-the report's facts.
+"""Corvanel.exe under Wine on a Desktop of its own: the prefix (made by
+wine_prefix.py), the program started with a test report (at a set local
+time, or under a fake clock if asked), corvanel-inspect to look at and
+drive its windows from outside, and the report's facts.
 
 The Wine tests (tests/win32/wine_test.py) and the Wine soak
 (bench/win32_soak.py) share it.
@@ -14,14 +14,15 @@ import sys
 import tempfile
 import time
 
-from desktop_harness import (WINE_LOADERS, Desktop, Report, crop_picture, prepare_prefix, run_wineserver, seconds_of,
-                             wine_env)
+from desktop_harness import Desktop, Report, crop_picture, seconds_of
+from wine_prefix import WINE_LOADERS, prepare_prefix, run_wineserver, wine_env
 
 SOURCE = os.environ.get("CORVANEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..")))
 WORK = os.environ.get("CORVANEL_TEST_DIR", os.path.join(tempfile.gettempdir(), "corvanel-wine"))
 
 WM_APP = 0x8000
-WRITE_TEST_REPORT = WM_APP + 1
+# The message that has Corvanel.exe write its facts: kReportFacts in app/win32/.
+REPORT_FACTS = WM_APP + 1
 
 
 def windows_path(path):
@@ -255,7 +256,7 @@ class Session:
 
     def refresh_report(self):
         blocks = len(read_facts(self.report_path))
-        self.inspect("post", "Corvanel", str(WRITE_TEST_REPORT))
+        self.inspect("post", "Corvanel", str(REPORT_FACTS))
         return self.wait_report(20, blocks)
 
     def xwindow(self):

@@ -22,7 +22,6 @@ class Canvas {
   void SetBrush(Pixel colour) { brushColour_ = colour; }
   Pixel PenColour() const { return penColour_; }
   int32_t PenWidth() const { return penWidth_; }
-  Pixel BrushColour() const { return brushColour_; }
 
   // Limits every later call to the pixels inside `clip` (and the surface).
   // Pixels inside come out exactly as they would without the clip.

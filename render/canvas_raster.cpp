@@ -397,21 +397,26 @@ void SortCrossings(int64_t* crossings, size_t count) {
   }
 }
 
-template <typename P>
-void FillAlternate(const Painter& painter, std::span<const P> points) {
-  if (points.size() < 2 || points.size() > static_cast<size_t>(kMaxPolygonPoints)) return;
-  // An edge is stepped only over its rows inside the clip, starting at the
-  // first of them.
-  struct Edge {
-    EdgeStepper step;
-    int64_t firstRow;
-    int64_t endRow;
-  };
+// An edge is stepped only over its rows inside the clip, starting at the
+// first of them.
+struct Edge {
+  EdgeStepper step;
+  int64_t firstRow;
+  int64_t endRow;
+};
+
+// The edges of a polygon that cross rows inside the clip, and the rows
+// from the first any of them crosses to the end of the last.
+struct PolygonEdges {
   std::array<Edge, kMaxPolygonPoints> edges;
-  size_t edgeCount = 0;
-  const Rect clip = painter.Clip();
+  size_t count = 0;
   int64_t rowsBegin = INT64_MAX;
   int64_t rowsEnd = INT64_MIN;
+};
+
+template <typename P>
+PolygonEdges ClippedEdges(std::span<const P> points, Rect clip) {
+  PolygonEdges out;
   Point64 previous{points.back().x, points.back().y};
   for (const P& p : points) {
     const Point64 current{p.x, p.y};
@@ -422,22 +427,29 @@ void FillAlternate(const Painter& painter, std::span<const P> points) {
       const int64_t firstRow = std::max<int64_t>(top.y, clip.top);
       const int64_t endRow = std::min<int64_t>(bottom.y, clip.bottom);
       if (firstRow < endRow) {
-        edges[edgeCount++] = Edge{EdgeStepper(top, bottom, firstRow - top.y), firstRow, endRow};
-        rowsBegin = std::min(rowsBegin, firstRow);
-        rowsEnd = std::max(rowsEnd, endRow);
+        out.edges[out.count++] = Edge{EdgeStepper(top, bottom, firstRow - top.y), firstRow, endRow};
+        out.rowsBegin = std::min(out.rowsBegin, firstRow);
+        out.rowsEnd = std::max(out.rowsEnd, endRow);
       }
     }
     previous = current;
   }
+  return out;
+}
+
+template <typename P>
+void FillAlternate(const Painter& painter, std::span<const P> points) {
+  if (points.size() < 2 || points.size() > static_cast<size_t>(kMaxPolygonPoints)) return;
+  PolygonEdges polygon = ClippedEdges(points, painter.Clip());
   // The rows go in bands over which the same edges cross every row: a band
   // ends where an edge starts or ends, so within it no row tests an edge.
   std::array<EdgeStepper*, kMaxPolygonPoints> crossing;
   std::array<int64_t, kMaxPolygonPoints> crossings;
-  for (int64_t y = rowsBegin; y < rowsEnd;) {
+  for (int64_t y = polygon.rowsBegin; y < polygon.rowsEnd;) {
     size_t count = 0;
-    int64_t bandEnd = rowsEnd;
-    for (size_t i = 0; i < edgeCount; ++i) {
-      Edge& e = edges[i];
+    int64_t bandEnd = polygon.rowsEnd;
+    for (size_t i = 0; i < polygon.count; ++i) {
+      Edge& e = polygon.edges[i];
       if (y < e.firstRow) {
         bandEnd = std::min(bandEnd, e.firstRow);
       } else if (y < e.endRow) {

@@ -107,9 +107,13 @@ void Frame::Build(Size clientSize) {
     if (WantsLargerFace({w, h}) && largePicture_) picture = largePicture_();
     if (picture.Width() == 0 && facePicture_) picture = facePicture_();
   }
-  // Without a picture the face is white.
-  bmpFace = Surface(w, h, kWhite | topByte_);
-  if (picture.Width() == 0) return;
+  if (picture.Width() == 0 || picture.Height() == 0) {
+    // Without a picture the face is white.
+    bmpFace = Surface(w, h, kWhite | topByte_);
+    return;
+  }
+  // The scaling writes every pixel of the face.
+  bmpFace = Surface::ForOverwrite(w, h);
   ScaleFace(picture, bmpFace);
   if (topByte_ == 0) return;
   for (int32_t y = 0; y < h; ++y)

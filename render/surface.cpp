@@ -13,12 +13,21 @@ size_t Area(int32_t width, int32_t height) {
 }
 }  // namespace
 
-Surface::Surface(int32_t width, int32_t height, Pixel fill)
-    : width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
-      stride_(width_),
-      owned_(Area(width, height), fill),
-      data_(owned_.data()) {}
+Surface::Surface(int32_t width, int32_t height, Pixel fill) : Surface(ForOverwrite(width, height)) {
+  if (data_ != nullptr) std::fill_n(data_, Area(width_, height_), fill);
+}
+
+Surface Surface::ForOverwrite(int32_t width, int32_t height) {
+  Surface s;
+  s.width_ = std::max(width, 0);
+  s.height_ = std::max(height, 0);
+  s.stride_ = s.width_;
+  if (const size_t area = Area(width, height)) {
+    s.owned_ = std::make_unique_for_overwrite<Pixel[]>(area);
+    s.data_ = s.owned_.get();
+  }
+  return s;
+}
 
 Surface Surface::Over(Pixel* memory, int32_t width, int32_t height, int32_t stride) {
   Surface s;
@@ -31,8 +40,13 @@ Surface Surface::Over(Pixel* memory, int32_t width, int32_t height, int32_t stri
 }
 
 Surface::Surface(const Surface& other)
-    : width_(other.width_), height_(other.height_), stride_(other.stride_), owned_(other.owned_), data_(other.data_) {
-  if (!owned_.empty()) data_ = owned_.data();
+    : width_(other.width_), height_(other.height_), stride_(other.stride_), data_(other.data_) {
+  if (other.owned_) {
+    const size_t area = Area(width_, height_);
+    owned_ = std::make_unique_for_overwrite<Pixel[]>(area);
+    std::copy_n(other.owned_.get(), area, owned_.get());
+    data_ = owned_.get();
+  }
 }
 
 Surface& Surface::operator=(const Surface& other) {
@@ -52,14 +66,11 @@ Surface& Surface::operator=(Surface&& other) noexcept {
 
 // Leaves `other` empty: a moved-from surface has no pixels and no size.
 void Surface::TakeFrom(Surface& other) {
-  const bool owning = !other.owned_.empty();
   width_ = std::exchange(other.width_, 0);
   height_ = std::exchange(other.height_, 0);
   stride_ = std::exchange(other.stride_, 0);
   owned_ = std::move(other.owned_);
-  other.owned_.clear();
-  data_ = owning ? owned_.data() : other.data_;
-  other.data_ = nullptr;
+  data_ = std::exchange(other.data_, nullptr);
 }
 
 size_t Surface::Extent() const {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "render/types.h"
 
@@ -17,6 +17,8 @@ class Surface {
   // Width x height pixels of someone else's memory, rows `stride` pixels
   // apart; the memory must outlive the surface and every copy of it.
   static Surface Over(Pixel* memory, int32_t width, int32_t height, int32_t stride);
+  // Width x height pixels of its own, left unset for a caller that writes every one.
+  static Surface ForOverwrite(int32_t width, int32_t height);
 
   Surface(const Surface& other);
   Surface& operator=(const Surface& other);
@@ -53,7 +55,7 @@ class Surface {
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t stride_ = 0;
-  std::vector<Pixel> owned_;
+  std::unique_ptr<Pixel[]> owned_;
   Pixel* data_ = nullptr;  // owned_'s, or the memory given to Over
 };
 

@@ -1,5 +1,5 @@
 // Properties of Canvas that hold without the reference; the pixel-exact
-// match with the real GDI is checked by wine_compare_test.cpp.
+// match with the real GDI is checked by canvas_gdi_test.cpp.
 
 #include <gtest/gtest.h>
 

@@ -243,14 +243,19 @@ void DrawMinuteTrack(QPainter& p) {
   }
 }
 
-void DrawSecondsDial(QPainter& p, const Fonts& fonts) {
-  const QPointF c = kSecondsCentre;
-  QRadialGradient sink(c, kSecondsRadius);
+// A sub-dial sunk into the main one: darker towards its inked rim.
+void DrawSunkenDial(QPainter& p, QPointF c, double radius) {
+  QRadialGradient sink(c, radius);
   sink.setColorAt(0.0, QColor(246, 245, 241));
   sink.setColorAt(0.9, QColor(240, 238, 232));
   sink.setColorAt(1.0, QColor(222, 218, 208));
-  p.fillPath(Disc(c, kSecondsRadius), sink);
-  FillCircleLine(p, c, kSecondsRadius - 0.4, 0.8, kInk);
+  p.fillPath(Disc(c, radius), sink);
+  FillCircleLine(p, c, radius - 0.4, 0.8, kInk);
+}
+
+void DrawSecondsDial(QPainter& p, const Fonts& fonts) {
+  const QPointF c = kSecondsCentre;
+  DrawSunkenDial(p, c, kSecondsRadius);
   for (int s = 0; s < 60; ++s) {
     const bool major = s % 5 == 0;
     p.setPen(QPen(kInk, major ? 1.0 : 0.55, Qt::SolidLine, Qt::FlatCap));
@@ -264,12 +269,7 @@ void DrawSecondsDial(QPainter& p, const Fonts& fonts) {
 
 void DrawUpperDial(QPainter& p) {
   const QPointF c = kUpperCentre;
-  QRadialGradient sink(c, kUpperRadius);
-  sink.setColorAt(0.0, QColor(246, 245, 241));
-  sink.setColorAt(0.9, QColor(240, 238, 232));
-  sink.setColorAt(1.0, QColor(222, 218, 208));
-  p.fillPath(Disc(c, kUpperRadius), sink);
-  FillCircleLine(p, c, kUpperRadius - 0.4, 0.8, kInk);
+  DrawSunkenDial(p, c, kUpperRadius);
   // The day hand sweeps 4 to 8 o'clock at 5 degrees an hour: a mark an hour, a
   // long one every six. Sparser marks close the lower half beyond the sweep, long
   // at 3 and 9 o'clock so the dial reads as level.

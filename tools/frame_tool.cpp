@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 namespace {
 
 using corvanel::render::Size;
+using corvanel::render::Surface;
 using corvanel::render::WallTime;
 
 constexpr const char* kTool = "corvanel-frame";
@@ -134,13 +136,17 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::optional<WallTime> time;
-  std::optional<Size> size;
+struct Arguments {
+  WallTime time{};
+  Size size{};
   std::string out;
   std::string facePath;
+};
+
+// Reads the command line into `args`; returns the exit code where the run
+// ends here (help, or wrong usage), nothing where it goes on.
+std::optional<int> ParseArguments(int argc, char** argv, Arguments& args) {
+  bool haveTime = false, haveSize = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -150,52 +156,76 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage("missing value for " + std::string(arg));
     const std::string_view value = argv[++i];
     if (arg == "--time") {
-      time = ParseTime(value);
+      const std::optional<WallTime> time = ParseTime(value);
       if (!time) return Usage("--time " + std::string(value) + ": expected HH:MM:SS, 00:00:00..23:59:59");
+      args.time = *time;
+      haveTime = true;
     } else if (arg == "--size") {
-      size = ParseSize(value);
+      const std::optional<Size> size = ParseSize(value);
       if (!size)
         return Usage("--size " + std::string(value) + ": expected WxH, each side 1.." + std::to_string(kMaxSide));
+      args.size = *size;
+      haveSize = true;
     } else if (arg == "--out") {
-      out = value;
-      if (out.empty()) return Usage("--out: empty path");
+      args.out = value;
+      if (args.out.empty()) return Usage("--out: empty path");
     } else if (arg == "--face") {
-      facePath = value;
-      if (facePath.empty()) return Usage("--face: empty path");
+      args.facePath = value;
+      if (args.facePath.empty()) return Usage("--face: empty path");
     } else {
       return Usage("unknown argument " + std::string(arg));
     }
   }
-  if (!time) return Usage("missing --time");
-  if (!size) return Usage("missing --size");
-  if (out.empty()) return Usage("missing --out");
+  if (!haveTime) return Usage("missing --time");
+  if (!haveSize) return Usage("missing --size");
+  if (args.out.empty()) return Usage("missing --out");
+  return std::nullopt;
+}
 
-  // The clock's own pictures, the plain face and the one twice as large,
-  // or one picture given with --face that serves at every size.
+// The clock's own pictures, the plain face and the one twice as large, or
+// the one picture at `facePath` for both, which then serves at every size.
+bool ReadFaces(const std::string& facePath, Surface& plain, Surface& large, std::string& error) {
   std::vector<uint8_t> faceBytes;
   std::span<const uint8_t> face = corvanel::assets::FaceBmp();
   if (!facePath.empty()) {
-    std::string error;
-    if (!ReadFile(facePath, faceBytes, error)) return Fail(facePath + ": " + error);
+    if (!ReadFile(facePath, faceBytes, error)) {
+      error = facePath + ": " + error;
+      return false;
+    }
     face = faceBytes;
   }
   corvanel::render::BmpReadResult picture = corvanel::render::ReadBmp(face);
-  if (!picture.ok) return Fail((facePath.empty() ? "built-in face" : facePath) + ": " + picture.error);
-  corvanel::render::Surface large = picture.image;
+  if (!picture.ok) {
+    error = (facePath.empty() ? "built-in face" : facePath) + ": " + picture.error;
+    return false;
+  }
+  large = picture.image;
   if (facePath.empty()) {
     corvanel::render::BmpReadResult built = corvanel::render::ReadBmp(corvanel::assets::FaceBmp2x());
-    if (!built.ok) return Fail("built-in face at twice the size: " + built.error);
+    if (!built.ok) {
+      error = "built-in face at twice the size: " + built.error;
+      return false;
+    }
     large = std::move(built.image);
   }
+  plain = std::move(picture.image);
+  return true;
+}
 
-  corvanel::render::Frame frame(std::move(picture.image), std::move(large));
-  frame.FormCreate(*size);
-  frame.Tick(*time);
-  corvanel::render::Surface shown(size->width, size->height, corvanel::render::kWhite);
-  frame.Draw(shown.Bounds(), shown);
+}  // namespace
 
+int main(int argc, char** argv) {
+  Arguments args;
+  if (const std::optional<int> exit = ParseArguments(argc, argv, args)) return *exit;
+  Surface plain, large;
   std::string error;
-  if (!WriteFileAtomically(out, corvanel::render::EncodeBmp24(shown), error))
-    return Fail(out + ": " + error);
+  if (!ReadFaces(args.facePath, plain, large, error)) return Fail(error);
+
+  corvanel::render::Frame frame(std::move(plain), std::move(large));
+  frame.FormCreate(args.size);
+  frame.Tick(args.time);
+  Surface shown(args.size.width, args.size.height, corvanel::render::kWhite);
+  frame.Draw(shown.Bounds(), shown);
+  if (!WriteFileAtomically(args.out, corvanel::render::EncodeBmp24(shown), error)) return Fail(args.out + ": " + error);
   return 0;
 }

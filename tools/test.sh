@@ -41,7 +41,7 @@ for preset in "${presets[@]}"; do cmake --preset "$preset" >> "$logs/configure.l
 
 echo "== build: Release (warnings are errors), ${presets[*]} with their packages, the unit tests under ASan+UBSan"
 start build cmake --build build -j "$jobs"
-start build-asan cmake --build build-asan -j "$jobs" --target corvanel-unit-tests
+start build-asan cmake --build build-asan -j "$jobs" --target corvanel-unit-tests corvanel-alloc-test
 for preset in "${presets[@]}"; do
   # With the installer and the portable zip, which the Wine tests install and unpack.
   start "build-$preset" cmake --build --preset "$preset" -j "$jobs" --target all msi portable

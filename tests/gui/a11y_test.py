@@ -101,9 +101,8 @@ class AccessibilityTest(unittest.TestCase):
                 self.assertLess(done["seconds"], 2, done)
                 if handler:
                     self.assertEqual(wait_for("the link's address", opened), [ADDRESS])
-                    time.sleep(0.5)
+                    self.assertEqual(clock.windows_once_ticked(), [clock.wid], "no box after a good start")
                     self.assertEqual(opened(), [ADDRESS])
-                    self.assertEqual(d.windows(clock.proc.pid), [clock.wid], "no box after a good start")
                 else:
                     box = wait_for("the failure box",
                                    lambda: [w for w in d.windows(clock.proc.pid, "^Corvanel$") if w != clock.wid])[0]

@@ -125,6 +125,14 @@ class Clock:
     def geometry(self):
         return self.desktop.geometry(self.wid)
 
+    def windows_once_ticked(self):
+        """The clock's windows, shown or not yet, once it has ticked again. A
+        box that something before made is there by then: the box is made
+        before the loop that runs the tick after it."""
+        ticks = len(self.readings())
+        wait_for("the next tick", lambda: len(self.readings()) > ticks, timeout=5)
+        return self.desktop.windows(self.proc.pid, shown=False)
+
     def menu_height(self):
         """The menu bar's height: what the window has above the watch area."""
         return self.initial[3] - WATCH_SIDE

@@ -43,8 +43,7 @@ class SiteTest(unittest.TestCase):
         visit_by_menu(d, clock)
         wait_for("the Visit command's address", lambda: len(opened()) == 2)
         self.assertEqual(opened(), [ADDRESS, ADDRESS])
-        time.sleep(0.5)
-        self.assertEqual(d.windows(clock.proc.pid), [clock.wid], "no box after a good start")
+        self.assertEqual(clock.windows_once_ticked(), [clock.wid], "no box after a good start")
 
     def test_no_handler_shows_the_failure_box(self):
         d = self.desktop
@@ -61,8 +60,7 @@ class SiteTest(unittest.TestCase):
                 self.assertTrue(250 <= bw <= d.width // 2 + 100 and bh < 200, (bw, bh))
                 # The clock goes on behind the box.
                 before = len(clock.readings())
-                time.sleep(2.2)
-                self.assertGreaterEqual(len(clock.readings()) - before, 2)
+                wait_for("two ticks behind the box", lambda: len(clock.readings()) - before >= 2, timeout=5)
                 d.activate(box)
                 d.key("Return")
                 wait_for("the failure box to close", lambda: d.windows(clock.proc.pid) == [clock.wid])

@@ -4,7 +4,6 @@
 // build tree as reference, ours and diff pictures.
 
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,7 +32,7 @@ namespace fs = std::filesystem;
 using gdiref::HashPixels;
 using gdiref::NoisePixel;
 
-const fs::path kOutDir = fs::path(CORVANEL_BUILD_DIR) / "wine_compare";
+const fs::path kOutDir = fs::path(CORVANEL_BUILD_DIR) / "canvas_gdi";
 
 void FillNoise(Surface& s, uint64_t seed) {
   auto pixels = s.Pixels();
@@ -118,8 +117,7 @@ bool WineWanted() {
 }
 
 std::string WineEnvironment() {
-  const fs::path prefix = fs::path(CORVANEL_BUILD_DIR) / "wineprefix";
-  return "WINEPREFIX=" + Quote(prefix.string()) + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
+  return "WINEPREFIX=" + Quote(CORVANEL_WINE_PREFIX) + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
 }
 
 // Runs a script through the reference program; false with a reason when it
@@ -131,20 +129,14 @@ bool RunReference(const std::string& name, const std::string& script, std::vecto
   const fs::path outPath = kOutDir / (name + ".out");
   const fs::path logPath = kOutDir / (name + ".log");
   std::ofstream(scriptPath) << script;
-  {
-    // The first run creates the Wine prefix; runs in parallel wait for it.
-    const fs::path lockPath = fs::path(CORVANEL_BUILD_DIR) / "wineprefix.lock";
-    std::FILE* lock = std::fopen(lockPath.string().c_str(), "w");
-    if (lock) flock(fileno(lock), LOCK_EX);
-    if (!fs::exists(fs::path(CORVANEL_BUILD_DIR) / "wineprefix" / "system.reg")) {
-      const fs::path empty = kOutDir / "empty.script";
-      std::ofstream(empty) << "";
-      const std::string boot = WineEnvironment() + Quote(CORVANEL_WINE64) + " " + Quote(CORVANEL_GDIREF_EXE) + " " +
-                               Quote(empty.string()) + " > /dev/null 2> " + Quote(logPath.string());
-      if (std::system(boot.c_str()) != 0) why = "creating the Wine prefix failed, see " + logPath.string();
-    }
-    if (lock) std::fclose(lock);
-    if (!why.empty()) return false;
+  // The harness makes the prefix on first use, under a lock the runs beside
+  // this one wait on, from the template the Wine tests' prefixes share.
+  const std::string prepare = Quote(CORVANEL_PYTHON) + " " + Quote(CORVANEL_WINE_PREFIX_TOOL) +
+                              " make --bits 64 " + Quote(CORVANEL_WINE_PREFIX) + " > /dev/null 2> " +
+                              Quote(logPath.string());
+  if (std::system(prepare.c_str()) != 0) {
+    why = "making the Wine prefix failed, see " + logPath.string();
+    return false;
   }
   const std::string command = WineEnvironment() + Quote(CORVANEL_WINE64) + " " + Quote(CORVANEL_GDIREF_EXE) + " " +
                               Quote(scriptPath.string()) + " > " + Quote(outPath.string()) + " 2> " +
