@@ -21,14 +21,6 @@ struct Axis {
   std::vector<size_t> at;         // where a pixel's run starts in weights
   uint32_t total = 1;
 
-  // Room for `pixels` destination pixels and `weightCount` weights in all.
-  void Reserve(int32_t pixels, size_t weightCount) {
-    first.reserve(static_cast<size_t>(pixels));
-    count.reserve(static_cast<size_t>(pixels));
-    at.reserve(static_cast<size_t>(pixels));
-    weights.reserve(weightCount);
-  }
-
   void Add(int32_t from, int32_t n) {
     first.push_back(from);
     count.push_back(n);
@@ -41,9 +33,6 @@ struct Axis {
 // the overlaps.
 Axis Averaged(int32_t source, int32_t target) {
   Axis axis;
-  // Each overlap but the last ends where a source or a destination pixel
-  // does: at most source + target - 1 of them.
-  axis.Reserve(target, static_cast<size_t>(source) + static_cast<size_t>(target) - 1);
   axis.total = static_cast<uint32_t>(source);
   for (int32_t i = 0; i < target; ++i) {
     const int64_t begin = int64_t{i} * source, end = begin + source;
@@ -60,7 +49,6 @@ Axis Averaged(int32_t source, int32_t target) {
 // StretchBlt of the whole picture takes there.
 Axis Repeated(int32_t source, int32_t target, bool columns) {
   Axis axis;
-  axis.Reserve(target, static_cast<size_t>(target));
   const raster::StretchAxis stretch{0, target, 0, source, 0, source, columns};
   for (int32_t i = 0; i < target; ++i) {
     int64_t from = 0;
