@@ -60,8 +60,15 @@ def find(o, role, name):
 
 app = app_of(pid)
 if command == "tree":
-    print(json.dumps({"windows": [node(app.get_child_at_index(j), 5) for j in range(app.get_child_count())]
-                      if app else []}))
+    # A window that closes while the probe reads it is left out, not an error.
+    def window(j):
+        try:
+            w = app.get_child_at_index(j)
+            return w and node(w, 5)
+        except GLib.GError:
+            return None
+    windows = [window(j) for j in range(app.get_child_count())] if app else []
+    print(json.dumps({"windows": [w for w in windows if w]}))
 elif command == "action":
     target = find(app, sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None) if app else None
     began = time.monotonic()
