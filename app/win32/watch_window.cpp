@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/layout.h"
 #include "app/win32/time_text.h"
@@ -21,6 +22,10 @@ constexpr DWORD kExStyle = 0;
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kVisitId = 101;
 constexpr UINT kAboutId = 102;
+// A command of ours in the system menu: below the system's own (0xF000 and
+// up), its low four bits clear, which the system keeps for itself.
+constexpr UINT kAlwaysOnTopId = 0x0100;
+constexpr wchar_t kAlwaysOnTopCaption[] = L"Always on top";
 // Only sent by the window tests, and only answered when they asked for a report.
 constexpr UINT kReportFacts = WM_APP + 1;
 // The link's action, posted by its accessible object: a click on the label.
@@ -57,6 +62,26 @@ UINT DpiForWindow(HWND window) {
 }
 
 RECT ToRect(render::Rect r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+bool IsTopmost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+struct OwnedSearch {
+  HWND owner;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwned(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<OwnedSearch*>(data);
+  if (GetWindow(window, GW_OWNER) == search.owner) search.found.push_back(window);
+  return TRUE;
+}
+
+// The top-level windows of this thread that `owner` owns.
+std::vector<HWND> OwnedWindows(HWND owner) {
+  OwnedSearch search{owner, {}};
+  EnumThreadWindows(GetCurrentThreadId(), CollectOwned, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 }  // namespace
 
@@ -162,6 +187,12 @@ void WatchWindow::Create(int showCommand) {
   if (!window_) {
     DestroyMenu(menu_);
     throw std::runtime_error("Cannot create the main window");
+  }
+  // Below the standard entries; the window starts among the others.
+  const HMENU system = GetSystemMenu(window_, FALSE);
+  if (system) {
+    AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(system, MF_STRING | MF_UNCHECKED, kAlwaysOnTopId, kAlwaysOnTopCaption);
   }
 
   // Sized for the watch at the DPI of the monitor the window was placed on,
@@ -288,6 +319,7 @@ LRESULT WatchWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     HANDLE_MSG(window, WM_LBUTTONUP, OnLButtonUp);
     case WM_CAPTURECHANGED: return OnCaptureChanged();
     HANDLE_MSG(window, WM_COMMAND, OnCommand);
+    HANDLE_MSG(window, WM_SYSCOMMAND, OnSysCommand);
     HANDLE_MSG(window, WM_CLOSE, OnClose);
     HANDLE_MSG(window, WM_DESTROY, OnDestroy);
     HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
@@ -372,6 +404,14 @@ void WatchWindow::OnCommand(HWND, int id, HWND, UINT notifyCode) {
   if (id == kAboutId) watch_.mnuAboutCorvanelClick();
 }
 
+void WatchWindow::OnSysCommand(HWND window, UINT command, int x, int y) {
+  if ((command & 0xFFF0) != kAlwaysOnTopId) {
+    FORWARD_WM_SYSCOMMAND(window, command, x, y, DefWindowProcW);
+    return;
+  }
+  SetAlwaysOnTop(!IsTopmost(window));
+}
+
 void WatchWindow::OnClose(HWND window) {
   watch_.FormClose();
   DestroyWindow(window);
@@ -437,6 +477,26 @@ SIZE WatchWindow::MaxOuterSize() const {
     AdjustWindowRectEx(&r, kStyle, TRUE, kExStyle);
   }
   return {r.right - r.left, r.bottom - r.top};
+}
+
+void WatchWindow::SetAlwaysOnTop(bool onTop) {
+  constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(window_, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kOrderOnly);
+  if (onTop && !IsTopmost(window_)) {
+    // Wine lifts the windows this one owns (the tooltip) to the top first and
+    // then ranks this one by the window below it, one of the others. Let go
+    // of them for the move, then take them back, above it.
+    const std::vector<HWND> owned = OwnedWindows(window_);
+    for (HWND w : owned) SetWindowLongPtrW(w, GWLP_HWNDPARENT, 0);
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
+    for (HWND w : owned) {
+      SetWindowLongPtrW(w, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(window_));
+      SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
+    }
+  }
+  // The mark shows what the window became.
+  CheckMenuItem(GetSystemMenu(window_, FALSE), kAlwaysOnTopId,
+                MF_BYCOMMAND | (IsTopmost(window_) ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void WatchWindow::MakeLabelFont() {

@@ -90,6 +90,7 @@ class WatchWindow final : public WatchHost {
   void OnLButtonUp(HWND window, int x, int y, UINT keys);
   LRESULT OnCaptureChanged();
   void OnCommand(HWND window, int id, HWND control, UINT notifyCode);
+  void OnSysCommand(HWND window, UINT command, int x, int y);
   void OnClose(HWND window);
   void OnDestroy(HWND window);
   void OnNcDestroy(HWND window);
@@ -107,6 +108,9 @@ class WatchWindow final : public WatchHost {
   // The largest outer size: the one that gives a 320 x 320 watch at this
   // window's DPI.
   SIZE MaxOuterSize() const;
+  // Puts the window above all others that are not, or back among them; the
+  // item's check mark shows which.
+  void SetAlwaysOnTop(bool onTop);
   // The label's font for its points at this DPI, made only when either changed.
   void MakeLabelFont();
   // Label1 as label_ asks, in its font at this DPI, on bmpTop and to tools.
