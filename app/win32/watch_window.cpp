@@ -1,15 +1,14 @@
 #include "app/win32/watch_window.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 #include <windowsx.h>
 
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "app/layout.h"
-#include "app/win32/time_text.h"
 #include "link/site.h"
 #include "link/texts.h"
 
@@ -64,24 +63,6 @@ UINT DpiForWindow(HWND window) {
 RECT ToRect(render::Rect r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 bool IsTopmost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
-
-struct OwnedSearch {
-  HWND owner;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectOwned(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<OwnedSearch*>(data);
-  if (GetWindow(window, GW_OWNER) == search.owner) search.found.push_back(window);
-  return TRUE;
-}
-
-// The top-level windows of this thread that `owner` owns.
-std::vector<HWND> OwnedWindows(HWND owner) {
-  OwnedSearch search{owner, {}};
-  EnumThreadWindows(GetCurrentThreadId(), CollectOwned, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 }  // namespace
 
@@ -209,7 +190,7 @@ void WatchWindow::Create(int showCommand) {
 
   labelText_ = Widen(link::kSiteLabel);
   accessible_ = new WatchAccessible(window_, kFollowLink);
-  AttachTimeText(window_);
+  timeTip_.Attach(window_);
   const WindowMetrics metrics = Metrics();
   SizeTop(metrics.frame);
   watch_.FormCreate(metrics);
@@ -315,11 +296,15 @@ LRESULT WatchWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     HANDLE_MSG(window, WM_ERASEBKGND, OnEraseBkgnd);
     HANDLE_MSG(window, WM_PAINT, OnPaint);
     HANDLE_MSG(window, WM_SETCURSOR, OnSetCursor);
+    HANDLE_MSG(window, WM_MOUSEMOVE, OnMouseMove);
     HANDLE_MSG(window, WM_LBUTTONDOWN, OnLButtonDown);
     HANDLE_MSG(window, WM_LBUTTONUP, OnLButtonUp);
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_MBUTTONDOWN: case WM_MBUTTONUP:
+      return OnOtherButton(window, message, wParam, lParam);
     case WM_CAPTURECHANGED: return OnCaptureChanged();
     HANDLE_MSG(window, WM_COMMAND, OnCommand);
     HANDLE_MSG(window, WM_SYSCOMMAND, OnSysCommand);
+    HANDLE_MSG(window, WM_NOTIFY, OnNotify);
     HANDLE_MSG(window, WM_CLOSE, OnClose);
     HANDLE_MSG(window, WM_DESTROY, OnDestroy);
     HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
@@ -383,14 +368,23 @@ BOOL WatchWindow::OnSetCursor(HWND window, HWND cursorWindow, UINT hitTest, UINT
   return TRUE;
 }
 
-void WatchWindow::OnLButtonDown(HWND window, BOOL, int x, int y, UINT) {
+void WatchWindow::OnMouseMove(HWND, int x, int y, UINT keys) { timeTip_.Relay(WM_MOUSEMOVE, keys, MAKELPARAM(x, y)); }
+
+void WatchWindow::OnLButtonDown(HWND window, BOOL, int x, int y, UINT keys) {
+  timeTip_.Relay(WM_LBUTTONDOWN, keys, MAKELPARAM(x, y));
   if (watch_.LabelButtonDown(InLabel(x, y))) SetCapture(window);
 }
 
-void WatchWindow::OnLButtonUp(HWND window, int x, int y, UINT) {
+void WatchWindow::OnLButtonUp(HWND window, int x, int y, UINT keys) {
+  timeTip_.Relay(WM_LBUTTONUP, keys, MAKELPARAM(x, y));
   const bool click = watch_.LabelButtonUp(InLabel(x, y));
   if (GetCapture() == window) ReleaseCapture();
   if (click) watch_.Label1Click();
+}
+
+LRESULT WatchWindow::OnOtherButton(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  timeTip_.Relay(message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT WatchWindow::OnCaptureChanged() {
@@ -410,6 +404,11 @@ void WatchWindow::OnSysCommand(HWND window, UINT command, int x, int y) {
     return;
   }
   SetAlwaysOnTop(!IsTopmost(window));
+}
+
+LRESULT WatchWindow::OnNotify(HWND, int, NMHDR* header) {
+  timeTip_.Notify(header);
+  return 0;
 }
 
 void WatchWindow::OnClose(HWND window) {
@@ -482,17 +481,15 @@ SIZE WatchWindow::MaxOuterSize() const {
 void WatchWindow::SetAlwaysOnTop(bool onTop) {
   constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
   SetWindowPos(window_, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kOrderOnly);
-  if (onTop && !IsTopmost(window_)) {
-    // Wine lifts the windows this one owns (the tooltip) to the top first and
-    // then ranks this one by the window below it, one of the others. Let go
-    // of them for the move, then take them back, above it.
-    const std::vector<HWND> owned = OwnedWindows(window_);
-    for (HWND w : owned) SetWindowLongPtrW(w, GWLP_HWNDPARENT, 0);
+  const HWND tooltip = timeTip_.Tooltip();
+  if (onTop && !IsTopmost(window_) && tooltip) {
+    // Wine lifts the tooltip this window owns to the top first and then
+    // ranks the window by the one below it, one of the others. Let go of
+    // the tooltip for the move, then take it back, above the window.
+    SetWindowLongPtrW(tooltip, GWLP_HWNDPARENT, 0);
     SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
-    for (HWND w : owned) {
-      SetWindowLongPtrW(w, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(window_));
-      SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
-    }
+    SetWindowLongPtrW(tooltip, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(window_));
+    SetWindowPos(tooltip, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
   }
   // The mark shows what the window became.
   CheckMenuItem(GetSystemMenu(window_, FALSE), kAlwaysOnTopId,
