@@ -104,7 +104,7 @@ def system_menu(report):
 
 
 def topmost(facts):
-    return int(facts.get("exstyle", "0")) & WS_EX_TOPMOST != 0
+    return (int(facts.get("exstyle", "0")) & WS_EX_TOPMOST) != 0
 
 
 def shown_seconds(readings, end):
