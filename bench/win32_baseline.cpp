@@ -1,11 +1,13 @@
 // win32-baseline: the least a Win32 clock could do, to set Corvanel.exe's
 // CPU use against: a 320 x 320 client repainted from a 32-bit DIB section
-// every 1000 ms, the whole DIB rewritten each time. bench/win32_cpu.py runs
-// the two side by side under Wine.
+// every 1000 ms, the whole DIB rewritten each time; with --clock it also
+// reads the local time each time, as a clock must. bench/win32_cpu.py runs
+// them side by side under Wine.
 
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -15,6 +17,7 @@ constexpr UINT_PTR kTimerId = 1;
 HDC memoryDc = nullptr;
 uint32_t* pixels = nullptr;
 uint32_t frameNumber = 0;
+bool readClock = false;
 
 void Fill() {
   // A different colour each second, so every pixel really changes.
@@ -26,6 +29,10 @@ void Fill() {
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
+      if (readClock) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+      }
       GdiFlush();
       Fill();
       InvalidateRect(window, nullptr, FALSE);
@@ -49,7 +56,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+  readClock = std::strstr(commandLine, "--clock") != nullptr;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = kSide;

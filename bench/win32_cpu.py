@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """CPU use of Corvanel.exe under Wine, side by side with win32-baseline.exe
-(a plain Win32 program that repaints a 320 x 320 DIB every 1000 ms), both
-running at once on one desktop (harness/desktop_harness.py) for the
-same minute. Prints each program's CPU time per minute, from the scheduler's
-count of time on a CPU (/proc/PID/task/*/schedstat, every thread), and that
-of the prefix's wineserver, which both share.
+(a plain Win32 program that repaints a 320 x 320 DIB every 1000 ms) and the
+same reading the local time at each repaint, as a clock must, all running
+at once on one desktop (harness/desktop_harness.py) for the same minute.
+Prints each program's CPU time per minute, from the scheduler's count of
+time on a CPU (/proc/PID/task/*/schedstat, every thread), that of the
+prefix's wineserver, which they share, and the clock's against the other two.
 
     /usr/bin/python3 bench/win32_cpu.py [64|32] [SECONDS]
 
@@ -23,7 +24,9 @@ from desktop_harness import Desktop, die_with_parent, run_ns
 from wine_prefix import WINE_LOADERS, prepare_prefix, run_wineserver, wine_env
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PROGRAMS = ("Corvanel.exe", "win32-baseline.exe")
+# Name as printed, program, its command line.
+PROGRAMS = (("Corvanel.exe", "Corvanel.exe", []), ("win32-baseline.exe", "win32-baseline.exe", []),
+            ("  reading the clock", "win32-baseline.exe", ["--clock"]))
 
 
 def parse():
@@ -65,7 +68,7 @@ def main():
     args = parse()
     build = os.path.join(SOURCE, f"build-win{args.bits}")
     loader = WINE_LOADERS[args.bits]
-    for exe in PROGRAMS:
+    for exe in {exe for _, exe, _ in PROGRAMS}:
         if not os.path.isfile(os.path.join(build, exe)):
             fail(f"{build}/{exe} is missing: cmake --preset win{args.bits} && cmake --build --preset win{args.bits}")
     try:
@@ -80,27 +83,30 @@ def main():
     try:
         prepare_prefix(loader, env, "win32_cpu")
         # Wine's loader keeps its PID as it turns into the program.
-        procs = [subprocess.Popen([loader, os.path.join(build, exe)], env=env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, preexec_fn=die_with_parent) for exe in PROGRAMS]
+        procs = [subprocess.Popen([loader, os.path.join(build, exe)] + args, env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, preexec_fn=die_with_parent) for _, exe, args in PROGRAMS]
         desktop.procs += procs
         time.sleep(8)  # start-up is not what is measured
-        pids = {exe: p.pid for exe, p in zip(PROGRAMS, procs)}
+        pids = {name: p.pid for (name, _, _), p in zip(PROGRAMS, procs)}
         server = prefix_server(env["WINEPREFIX"])
         if server is not None:
             pids["wineserver (shared)"] = server
         before = {name: run_ns(pid) for name, pid in pids.items()}
         time.sleep(args.seconds)
         used = {name: run_ns(pid) - before[name] for name, pid in pids.items()}
-        for exe, p in zip(PROGRAMS, procs):
+        for (name, _, _), p in zip(PROGRAMS, procs):
             if p.poll() is not None:
-                fail(f"{exe} ended with {p.returncode} before the end of the measurement")
+                fail(f"{name.strip()} ended with {p.returncode} before the end of the measurement")
     finally:
         run_wineserver(loader, env, "-k")
         desktop.close()
 
-    print(f"win32_cpu: {args.bits}-bit, both under Wine on one display, {args.seconds:g} s")
+    print(f"win32_cpu: {args.bits}-bit, all under Wine on one display, {args.seconds:g} s")
     for name, ns in used.items():
         print(f"  {name:19s} {per_minute(ns, args.seconds)}")
+    clock, plain, reading = (used[name] for name, _, _ in PROGRAMS)
+    print(f"  Corvanel.exe against the plain program {clock / plain:.2f} x, against it reading the clock "
+          f"{clock / reading:.2f} x")
 
 
 if __name__ == "__main__":

@@ -39,7 +39,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright DESTINATION ${corvanel_doc_d
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvanel)
-set(CPACK_PACKAGE_VENDOR "The Corvanel developers")
+set(CPACK_PACKAGE_VENDOR ${CORVANEL_PUBLISHER})
 set(CPACK_PACKAGE_CONTACT ${corvanel_maintainer})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "analogue clock: an open-face pocket watch")

@@ -18,8 +18,8 @@ run_packages=(
 # manager and their tools for the real windows, and a fake clock; Wine, both
 # mingw-w64 compilers and Pillow (the face's PNG) for the Windows builds; the
 # fonts the GUI tests' own font configuration sees; the accessibility bus;
-# packaging and its checks, and wixl for the Windows installer; debootstrap
-# for the fresh-root check.
+# packaging and its checks, wixl for the Windows installer and msitools to
+# read its tables back; debootstrap for the fresh-root check.
 test_packages=(
   git ca-certificates python3 procps file dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -27,7 +27,7 @@ test_packages=(
   xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils imagemagick faketime python3-xlib
   fonts-urw-base35
   wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils python3-pil
-  desktop-file-utils appstream lintian wixl
+  desktop-file-utils appstream lintian wixl msitools
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
   weston xwayland xrestop linux-perf
   debootstrap util-linux

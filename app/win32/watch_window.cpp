@@ -1,5 +1,6 @@
 #include "app/win32/watch_window.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -8,7 +9,6 @@
 #include <utility>
 
 #include "app/layout.h"
-#include "app/win32/time_text.h"
 #include "link/site.h"
 #include "link/texts.h"
 
@@ -21,6 +21,10 @@ constexpr DWORD kExStyle = 0;
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kVisitId = 101;
 constexpr UINT kAboutId = 102;
+// A command of ours in the system menu: below the system's own (0xF000 and
+// up), its low four bits clear, which the system keeps for itself.
+constexpr UINT kAlwaysOnTopId = 0x0100;
+constexpr wchar_t kAlwaysOnTopCaption[] = L"Always on top";
 // Only sent by the window tests, and only answered when they asked for a report.
 constexpr UINT kReportFacts = WM_APP + 1;
 // The link's action, posted by its accessible object: a click on the label.
@@ -57,6 +61,8 @@ UINT DpiForWindow(HWND window) {
 }
 
 RECT ToRect(render::Rect r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+bool IsTopmost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 }  // namespace
 
@@ -163,6 +169,12 @@ void WatchWindow::Create(int showCommand) {
     DestroyMenu(menu_);
     throw std::runtime_error("Cannot create the main window");
   }
+  // Below the standard entries; the window starts among the others.
+  const HMENU system = GetSystemMenu(window_, FALSE);
+  if (system) {
+    AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(system, MF_STRING | MF_UNCHECKED, kAlwaysOnTopId, kAlwaysOnTopCaption);
+  }
 
   // Sized for the watch at the DPI of the monitor the window was placed on,
   // and centred on that monitor's work area.
@@ -178,7 +190,7 @@ void WatchWindow::Create(int showCommand) {
 
   labelText_ = Widen(link::kSiteLabel);
   accessible_ = new WatchAccessible(window_, kFollowLink);
-  AttachTimeText(window_);
+  timeTip_.Attach(window_);
   const WindowMetrics metrics = Metrics();
   SizeTop(metrics.frame);
   watch_.FormCreate(metrics);
@@ -284,10 +296,15 @@ LRESULT WatchWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     HANDLE_MSG(window, WM_ERASEBKGND, OnEraseBkgnd);
     HANDLE_MSG(window, WM_PAINT, OnPaint);
     HANDLE_MSG(window, WM_SETCURSOR, OnSetCursor);
+    HANDLE_MSG(window, WM_MOUSEMOVE, OnMouseMove);
     HANDLE_MSG(window, WM_LBUTTONDOWN, OnLButtonDown);
     HANDLE_MSG(window, WM_LBUTTONUP, OnLButtonUp);
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_MBUTTONDOWN: case WM_MBUTTONUP:
+      return OnOtherButton(window, message, wParam, lParam);
     case WM_CAPTURECHANGED: return OnCaptureChanged();
     HANDLE_MSG(window, WM_COMMAND, OnCommand);
+    HANDLE_MSG(window, WM_SYSCOMMAND, OnSysCommand);
+    HANDLE_MSG(window, WM_NOTIFY, OnNotify);
     HANDLE_MSG(window, WM_CLOSE, OnClose);
     HANDLE_MSG(window, WM_DESTROY, OnDestroy);
     HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
@@ -351,14 +368,23 @@ BOOL WatchWindow::OnSetCursor(HWND window, HWND cursorWindow, UINT hitTest, UINT
   return TRUE;
 }
 
-void WatchWindow::OnLButtonDown(HWND window, BOOL, int x, int y, UINT) {
+void WatchWindow::OnMouseMove(HWND, int x, int y, UINT keys) { timeTip_.Relay(WM_MOUSEMOVE, keys, MAKELPARAM(x, y)); }
+
+void WatchWindow::OnLButtonDown(HWND window, BOOL, int x, int y, UINT keys) {
+  timeTip_.Relay(WM_LBUTTONDOWN, keys, MAKELPARAM(x, y));
   if (watch_.LabelButtonDown(InLabel(x, y))) SetCapture(window);
 }
 
-void WatchWindow::OnLButtonUp(HWND window, int x, int y, UINT) {
+void WatchWindow::OnLButtonUp(HWND window, int x, int y, UINT keys) {
+  timeTip_.Relay(WM_LBUTTONUP, keys, MAKELPARAM(x, y));
   const bool click = watch_.LabelButtonUp(InLabel(x, y));
   if (GetCapture() == window) ReleaseCapture();
   if (click) watch_.Label1Click();
+}
+
+LRESULT WatchWindow::OnOtherButton(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  timeTip_.Relay(message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT WatchWindow::OnCaptureChanged() {
@@ -370,6 +396,19 @@ void WatchWindow::OnCommand(HWND, int id, HWND, UINT notifyCode) {
   if (notifyCode != 0) return;  // menu commands only
   if (id == kVisitId) watch_.mnuVisitClick();
   if (id == kAboutId) watch_.mnuAboutCorvanelClick();
+}
+
+void WatchWindow::OnSysCommand(HWND window, UINT command, int x, int y) {
+  if ((command & 0xFFF0) != kAlwaysOnTopId) {
+    FORWARD_WM_SYSCOMMAND(window, command, x, y, DefWindowProcW);
+    return;
+  }
+  SetAlwaysOnTop(!IsTopmost(window));
+}
+
+LRESULT WatchWindow::OnNotify(HWND, int, NMHDR* header) {
+  timeTip_.Notify(header);
+  return 0;
 }
 
 void WatchWindow::OnClose(HWND window) {
@@ -437,6 +476,24 @@ SIZE WatchWindow::MaxOuterSize() const {
     AdjustWindowRectEx(&r, kStyle, TRUE, kExStyle);
   }
   return {r.right - r.left, r.bottom - r.top};
+}
+
+void WatchWindow::SetAlwaysOnTop(bool onTop) {
+  constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(window_, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kOrderOnly);
+  const HWND tooltip = timeTip_.Tooltip();
+  if (onTop && !IsTopmost(window_) && tooltip) {
+    // Wine lifts the tooltip this window owns to the top first and then
+    // ranks the window by the one below it, one of the others. Let go of
+    // the tooltip for the move, then take it back, above the window.
+    SetWindowLongPtrW(tooltip, GWLP_HWNDPARENT, 0);
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
+    SetWindowLongPtrW(tooltip, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(window_));
+    SetWindowPos(tooltip, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
+  }
+  // The mark shows what the window became.
+  CheckMenuItem(GetSystemMenu(window_, FALSE), kAlwaysOnTopId,
+                MF_BYCOMMAND | (IsTopmost(window_) ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void WatchWindow::MakeLabelFont() {

@@ -8,6 +8,7 @@
 #include "app/host.h"
 #include "app/watch.h"
 #include "app/win32/accessible.h"
+#include "app/win32/time_text.h"
 
 namespace corvanel::app::win32 {
 
@@ -86,10 +87,14 @@ class WatchWindow final : public WatchHost {
   BOOL OnEraseBkgnd(HWND window, HDC dc);
   void OnPaint(HWND window);
   BOOL OnSetCursor(HWND window, HWND cursorWindow, UINT hitTest, UINT mouseMessage);
+  void OnMouseMove(HWND window, int x, int y, UINT keys);
   void OnLButtonDown(HWND window, BOOL doubleClick, int x, int y, UINT keys);
   void OnLButtonUp(HWND window, int x, int y, UINT keys);
+  LRESULT OnOtherButton(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnCaptureChanged();
   void OnCommand(HWND window, int id, HWND control, UINT notifyCode);
+  void OnSysCommand(HWND window, UINT command, int x, int y);
+  LRESULT OnNotify(HWND window, int id, NMHDR* header);
   void OnClose(HWND window);
   void OnDestroy(HWND window);
   void OnNcDestroy(HWND window);
@@ -107,6 +112,9 @@ class WatchWindow final : public WatchHost {
   // The largest outer size: the one that gives a 320 x 320 watch at this
   // window's DPI.
   SIZE MaxOuterSize() const;
+  // Puts the window above all others that are not, or back among them; the
+  // item's check mark shows which.
+  void SetAlwaysOnTop(bool onTop);
   // The label's font for its points at this DPI, made only when either changed.
   void MakeLabelFont();
   // Label1 as label_ asks, in its font at this DPI, on bmpTop and to tools.
@@ -142,6 +150,7 @@ class WatchWindow final : public WatchHost {
   bool handCursor_ = false;  // the last WM_SETCURSOR over the client set the hand
   int activations_ = 0;
   WatchAccessible* accessible_ = nullptr;  // one reference, the window's
+  TimeTip timeTip_;
 };
 
 }  // namespace corvanel::app::win32

@@ -56,6 +56,22 @@ LRESULT WatchWindow::OnReportFacts() {
     }
   }
 
+  fact("exstyle", number(static_cast<long>(static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)))));
+  // The system menu a line an item: "ID|KIND|TEXT", KIND separator, checked or item.
+  const HMENU system = GetSystemMenu(window_, FALSE);
+  fact("sysmenu_items", number(GetMenuItemCount(system)));
+  for (int i = 0; i < GetMenuItemCount(system); ++i) {
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+    item.dwTypeData = text;
+    item.cch = 256;
+    text[0] = L'\0';
+    GetMenuItemInfoW(system, static_cast<UINT>(i), TRUE, &item);
+    const char* kind = (item.fType & MFT_SEPARATOR) ? "separator" : (item.fState & MFS_CHECKED) ? "checked" : "item";
+    fact("sysmenu." + std::to_string(i), number(static_cast<long>(item.wID)) + "|" + kind + "|" + ToUtf8(text));
+  }
+
   fact("label_visible", label_.visible ? "1" : "0");
   fact("label_text", ToUtf8(labelText_));
   fact("label_points", number(label_.points));

@@ -4,18 +4,23 @@ in a prefix of their own that they are installed into and removed from.
 
     package_test.py --bits 64|32 [test names]
 
-install   msiexec /i ... /qn puts Corvanel.exe in Program Files\\Corvanel,
-          a Start-menu shortcut "Corvanel" to it with the program's icon, and
-          one uninstall entry with the name, version, publisher, icon and
-          site; the installed program shows its window; installing the same
-          package again changes nothing; msiexec /x ... /qn leaves the
-          prefix's files and registry as they were before.
+install   the package's File table gives Corvanel.exe the file version its
+          version information carries; msiexec /i ... /qn puts Corvanel.exe
+          in Program Files\\Corvanel, a Start-menu shortcut "Corvanel" to it
+          with the program's icon and a description, and one uninstall entry
+          with the name, version, publisher, icon, site and install folder,
+          offering Repair but not Modify; the installed program shows its
+          window; installing the same package again changes nothing;
+          msiexec /x ... /qn leaves the prefix's files and registry as they
+          were before.
 upgrade   the package a patch level newer replaces it and leaves one entry;
           the older package is then refused; removing leaves nothing.
 other     (64-bit) the 64-bit package replaces the 32-bit one installed
-          first: one entry, nothing left in Program Files (x86).
-portable  the zip holds Corvanel.exe and README.txt, and the program unpacked
-          from it shows the same window.
+          first, whose entry names Program Files (x86): one entry, nothing
+          left in Program Files (x86).
+portable  the zip holds a folder Corvanel-<version>-win64 (win32) with
+          Corvanel.exe and README.txt, and the program unpacked from it shows
+          the same window.
 
 The window runs on the real clock, since the 32-bit Wine loader hangs under
 libfaketime's 32-bit library: its watch area must equal corvanel-frame's
@@ -23,8 +28,9 @@ frame for one of the seconds around the screenshot.
 
 The comparisons of the prefix's files and registry leave out what Wine
 changes in a prefix on its own (WINE_CHURN_KEYS), and after a removal
-Windows Installer's own stores where they are left empty (INSTALLER_KEYS,
-INSTALLER_FOLDER). Each test starts with no Corvanel installed. Exit 0
+Windows Installer's own stores and the 32-bit uninstall list where they are
+left empty (INSTALLER_KEYS, INSTALLER_FOLDER). Each test starts with no
+Corvanel installed. Exit 0
 passed, 1 failed, 77 skipped (this machine cannot run the build), which
 ctest reports as skipped.
 """
@@ -41,10 +47,14 @@ import time
 import zipfile
 
 from desktop_harness import prepare_prefix
+from pe_check import file_version
 from wine_session import SOURCE, WORK, windows_path
 from wine_test import SITE_ADDRESS, WineCase, run_cases
 
 VERSION = os.environ.get("CORVANEL_VERSION", "1.0.0")
+PUBLISHER = os.environ.get("CORVANEL_PUBLISHER", "The Corvanel developers")
+SHORTCUT_DESCRIPTION = "Analogue pocket-watch clock"
+INSTALL_FOLDER = "C:\\Program Files\\Corvanel\\"
 ICON = os.path.join(SOURCE, "assets", "icons", "corvanel.ico")
 MAX_MSI_BYTES = 1_500_000
 
@@ -57,10 +67,11 @@ WINE_CHURN_KEYS = (
     "System\\CurrentControlSet\\Control\\Class\\{4D36E96E-E325-11CE-BFC1-08002BE10318}",
     "Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
 )
-# Windows Installer's own stores. Their empty keys, and the empty folder,
-# stay after a removal: Windows has them from the start, Wine makes them
-# on first use.
-INSTALLER_KEYS = ("Software\\Classes\\Installer\\", "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\")
+# Windows Installer's own stores, and the list of 32-bit programs to
+# remove. Their empty keys, and the empty folder, stay after a removal:
+# Windows has them from the start, Wine makes them on first use.
+INSTALLER_KEYS = ("Software\\Classes\\Installer\\", "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\",
+                  "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\")
 INSTALLER_FOLDER = "windows/Installer/"
 UNINSTALL = re.compile(r"Software\\(?:Wow6432Node\\)?Microsoft\\Windows\\CurrentVersion\\Uninstall\\[^\\]+")
 PRODUCT = re.compile(r"Software\\Classes\\(?:Wow6432Node\\)?Installer\\Products\\[0-9A-F]{32}")
@@ -127,6 +138,12 @@ def read_registry(path):
                 name, rest = unescape_reg(raw), line[end + 1:]
             values[name] = rest
     return keys
+
+
+def reg_dword(data):
+    """A DWORD value's number from its data as written (dword:0000000a)."""
+    match = re.fullmatch(r"dword:([0-9a-fA-F]{8})", data or "")
+    return int(match.group(1), 16) if match else None
 
 
 def reg_text(data):
@@ -218,8 +235,9 @@ def left_after_removal(before, after):
 # --- shortcuts ---------------------------------------------------------------------------
 
 def read_shortcut(path):
-    """A shell link's target, working folder and icon (path, index), from
-    its header, link information and strings (the shell link format)."""
+    """A shell link's target, working folder, icon (path, index) and
+    description, from its header, link information and strings (the shell
+    link format)."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:4] != b"\x4c\0\0\0" or len(data) < 0x4C:
@@ -250,7 +268,19 @@ def read_shortcut(path):
             raw = data[pos:pos + count * (2 if wide else 1)]
             pos += len(raw)
             strings[name] = raw.decode("utf-16-le" if wide else "cp1252").rstrip("\0")
-    return target, strings.get("workdir"), strings.get("icon"), icon_index
+    return target, strings.get("workdir"), strings.get("icon"), icon_index, strings.get("name")
+
+
+def msi_table(msi, table):
+    """The rows of one of the package's tables as dicts by column, as
+    msitools' msiinfo exports them."""
+    if not shutil.which("msiinfo"):
+        raise AssertionError("msiinfo is missing: install Debian's msitools (bash tools/deps.sh test)")
+    text = subprocess.run(["msiinfo", "export", msi, table], check=True, capture_output=True, text=True).stdout
+    lines = text.splitlines()
+    # The column names, their types, the table's name and keys, then the rows.
+    columns = lines[0].split("\t")
+    return [dict(zip(columns, line.split("\t"))) for line in lines[3:]]
 
 
 def digest(path):
@@ -345,19 +375,25 @@ class PackageTest(WineCase):
         self.check_frame(report, name)
         self.check(s.close_clock() == 0, "%s: closing the window ends the program with exit code 0" % name)
 
-    def check_entry(self, prefix, version, name):
+    def check_entry(self, prefix, version, name, folder=INSTALL_FOLDER):
         """One uninstall entry named Corvanel, with `version`, the publisher,
-        the site and the icon."""
+        the site, the icon and the install `folder`, offering Repair but not
+        Modify."""
         entries = prefix.entries()
         self.check(len(entries) == 1, "%s: there is one uninstall entry named Corvanel" % name, repr(sorted(entries)))
         if len(entries) != 1:
             return
         key, values = next(iter(entries.items()))
         got = {v: reg_text(values.get(v)) for v in ("DisplayVersion", "Publisher", "HelpLink", "URLInfoAbout")}
-        want = {"DisplayVersion": version, "Publisher": SITE_ADDRESS, "HelpLink": SITE_ADDRESS,
+        want = {"DisplayVersion": version, "Publisher": PUBLISHER, "HelpLink": SITE_ADDRESS,
                 "URLInfoAbout": SITE_ADDRESS}
-        self.check(got == want, "%s: the entry carries version %s, publisher, help and about links %s" % (
-            name, version, SITE_ADDRESS), "%s: %r" % (key, got))
+        self.check(got == want, "%s: the entry carries version %s, publisher %s, help and about links %s" % (
+            name, version, PUBLISHER, SITE_ADDRESS), "%s: %r" % (key, got))
+        location = reg_text(values.get("InstallLocation"))
+        self.check(location == folder, "%s: the entry's install location is %s" % (name, folder), repr(location))
+        offers = (reg_dword(values.get("NoModify")), values.get("NoRepair"))
+        self.check(offers == (1, None), "%s: the entry offers Repair but not Modify" % name,
+                   "NoModify %r, NoRepair %r" % (values.get("NoModify"), values.get("NoRepair")))
         products = {k: v for k, v in prefix.keys(PRODUCT).items() if reg_text(v.get("ProductName")) == "Corvanel"}
         icons = [reg_text(v.get("ProductIcon")) for v in products.values()]
         self.check(len(icons) == 1 and digest(prefix.file(icons[0])) == digest(ICON),
@@ -371,6 +407,12 @@ class PackageTest(WineCase):
         size = os.path.getsize(msi)
         print("     %s: %d bytes" % (msi, size))
         self.check(size <= MAX_MSI_BYTES, "the package is at most 1.5 MB", "%d bytes" % size)
+        built = file_version(s.require("Corvanel.exe"))
+        files = {row["File"]: row for row in msi_table(msi, "File")}
+        carried = files.get("CorvanelExe", {}).get("Version")
+        self.check(built is not None and carried == built,
+                   "the File table gives Corvanel.exe the file version of its version information, %s" % built,
+                   repr(carried))
         s.wineserver("-k")
         before = Prefix(s.prefix)
 
@@ -387,13 +429,15 @@ class PackageTest(WineCase):
         others = [p for p in added if p not in (folder, program) + tuple(links) and not p.startswith(INSTALLER_FOLDER)]
         self.check(not others, "nothing else is added but Windows Installer's own copies", repr(others))
         if links:
-            target, workdir, icon, index = read_shortcut(os.path.join(s.prefix, "drive_c", links[0]))
+            target, workdir, icon, index, description = read_shortcut(os.path.join(s.prefix, "drive_c", links[0]))
             self.check(target == "C:\\Program Files\\Corvanel\\Corvanel.exe",
                        "the shortcut starts C:\\Program Files\\Corvanel\\Corvanel.exe", repr(target))
             self.check(workdir is not None and workdir.rstrip("\\") == "C:\\Program Files\\Corvanel",
                        "the shortcut starts it in its folder", repr(workdir))
             self.check(index == 0 and digest(installed.file(icon)) == digest(ICON),
                        "the shortcut shows the program's icon", "%r, index %d" % (icon, index))
+            self.check(description == SHORTCUT_DESCRIPTION, "the shortcut's tooltip is " + SHORTCUT_DESCRIPTION,
+                       repr(description))
         self.check_entry(installed, VERSION, "installed")
 
         self.check_window("C:\\Program Files\\Corvanel\\Corvanel.exe", "installed")
@@ -448,6 +492,7 @@ class PackageTest(WineCase):
         self.check(code == 0 and os.path.isfile(os.path.join(s.prefix, "drive_c", "Program Files (x86)", "Corvanel",
                                                              "Corvanel.exe")),
                    "the 32-bit package installs into C:\\Program Files (x86)\\Corvanel", "exit %d" % code)
+        self.check_entry(first, VERSION, "32-bit", "C:\\Program Files (x86)\\Corvanel\\")
         code, replaced = self.msiexec("/i", x64, "other-x64")
         self.check(code == 0, "the 64-bit package installs over it", "exit %d" % code)
         self.check_entry(replaced, VERSION, "replaced")
@@ -466,16 +511,18 @@ class PackageTest(WineCase):
                           "%s: cmake --build --preset %s --target portable" % (path, width)):
             return
         print("     %s: %d bytes" % (path, os.path.getsize(path)))
+        folder = "Corvanel-%s-%s/" % (VERSION, width)
         with zipfile.ZipFile(path) as z:
             names = z.namelist()
-            self.check(names == ["Corvanel.exe", "README.txt"], "the zip holds Corvanel.exe and README.txt", repr(names))
-            readme = z.read("README.txt").decode("ascii", "replace") if "README.txt" in names else ""
+            self.check(names == [folder + "Corvanel.exe", folder + "README.txt"],
+                       "the zip holds Corvanel.exe and README.txt in a folder %s" % folder, repr(names))
+            readme = z.read(folder + "README.txt").decode("ascii", "replace") if folder + "README.txt" in names else ""
             self.check(readme.startswith("Corvanel %s for %d-bit Windows" % (VERSION, s.bits)) and SITE_ADDRESS in readme,
                        "README.txt names the program, its version, its width and the site", readme[:80])
             unpacked = os.path.join(WORK, "portable-win%d" % s.bits)
             shutil.rmtree(unpacked, ignore_errors=True)
             z.extractall(unpacked)
-        exe = os.path.join(unpacked, "Corvanel.exe")
+        exe = os.path.join(unpacked, folder, "Corvanel.exe")
         self.check(digest(exe) == digest(s.require("Corvanel.exe")), "the zip's Corvanel.exe is the build's")
         self.check_window(windows_path(exe), "portable")
 

@@ -63,6 +63,18 @@ def parse_version_node(data, pos):
     return key, value, children, end
 
 
+def file_version(exe):
+    """The file version in `exe`'s fixed version information, as "a.b.c.d"; None where it has none."""
+    data = resource(exe, 16, 1)
+    if not data:
+        return None
+    _, value, _, _ = parse_version_node(data, 0)
+    signature, _, file_ms, file_ls = struct.unpack_from("<IIII", value, 0)
+    if signature != 0xFEEF04BD:
+        return None
+    return "%d.%d.%d.%d" % (file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16, file_ls & 0xFFFF)
+
+
 def check_version(preset, exe):
     data = resource(exe, 16, 1)
     if not check(len(data) > 0, preset + ": has version information"):

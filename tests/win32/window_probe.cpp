@@ -2,13 +2,13 @@
 // process under Wine, for the Wine tests. A console program: it prints what
 // it finds on stdout, one key=value a line.
 //
-//   corvanel-inspect window TITLE TIMEOUT_MS [CLASS] the top-level window's rectangles, state, whether in front
+//   corvanel-inspect window TITLE TIMEOUT_MS [CLASS] the top-level window's rectangles, styles, state, whether in front
 //   corvanel-inspect dialog TITLE TIMEOUT_MS         a message box: caption, children, owner
 //   corvanel-inspect gone TITLE CLASS TIMEOUT_MS     waits until no such window is left
 //   corvanel-inspect press TITLE BUTTON_ID           clicks a message box's button
 //   corvanel-inspect size TITLE WIDTH HEIGHT         SetWindowPos from outside
 //   corvanel-inspect show TITLE SW_VALUE             ShowWindow from outside (3 maximise, 9 restore)
-//   corvanel-inspect post TITLE MESSAGE              PostMessage, no parameters
+//   corvanel-inspect post TITLE MESSAGE [WPARAM]     PostMessage, with wParam (0 unless given), lParam 0
 //   corvanel-inspect record-url FILE ARG...          a stand-in browser: writes its arguments to FILE
 //   corvanel-inspect accessible TITLE TIMEOUT_MS     the client's accessible object: name, role, children
 //   corvanel-inspect follow TITLE CHILD              the accessible child's default action
@@ -103,8 +103,9 @@ int Window(const std::wstring& title, long timeoutMs, const std::wstring& classN
   std::printf("found=1\nclass=%s\ncaption=%s\n", ClassOf(window).c_str(), TextOf(window).c_str());
   PrintRect("window", outer);
   std::printf("client=%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
-  std::printf("style=%lu\nmaximized=%d\nenabled=%d\nforeground=%d\n",
-              static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)), IsZoomed(window) ? 1 : 0,
+  std::printf("style=%lu\nexstyle=%lu\nmaximized=%d\nenabled=%d\nforeground=%d\n",
+              static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
+              static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)), IsZoomed(window) ? 1 : 0,
               IsWindowEnabled(window) ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
   return 0;
 }
@@ -169,10 +170,10 @@ int Show(const std::wstring& title, int command) {
   return 0;
 }
 
-int Post(const std::wstring& title, UINT message) {
+int Post(const std::wstring& title, UINT message, WPARAM wParam) {
   const HWND window = WaitFor(nullptr, title, 5000);
   if (!window) return 1;
-  return PostMessageW(window, message, 0, 0) ? 0 : 1;
+  return PostMessageW(window, message, wParam, 0) ? 0 : 1;
 }
 
 int RecordUrl(const char* path, int count, char** args) {
@@ -345,7 +346,9 @@ int main(int argc, char** argv) {
   if (command == "press" && argc == 4) return Press(title, std::atoi(argv[3]));
   if (command == "size" && argc == 5) return Size(title, std::atoi(argv[3]), std::atoi(argv[4]));
   if (command == "show" && argc == 4) return Show(title, std::atoi(argv[3]));
-  if (command == "post" && argc == 4) return Post(title, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)));
+  if (command == "post" && (argc == 4 || argc == 5))
+    return Post(title, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)),
+                argc == 5 ? static_cast<WPARAM>(std::strtoul(argv[4], nullptr, 0)) : 0);
   if (command == "record-url") return RecordUrl(argv[2], argc - 3, argv + 3);
   if (command == "tooltip" && argc == 4) return ToolTip(title, std::atol(argv[3]));
   if (command == "resources" && argc == 3) return Resources(title);

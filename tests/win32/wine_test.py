@@ -5,9 +5,9 @@
 
 window    caption, style, menu captions, 320 x 320 client centred on the work
           area, the frame equal to corvanel-frame's (still and ticking across
-          the top of the hour), the label, the activations, the clamp on
-          enlarging and maximising, the label's size on narrower windows,
-          closing.
+          the top of the hour), the label, the activations, "Always on top"
+          in the system menu, the clamp on enlarging and maximising, the
+          label's size on narrower windows, closing.
 label     the label going at the tick of the second rollover after the
           activation, the whole frame shown again without it, and the link
           gone from what a screen reader finds.
@@ -67,9 +67,11 @@ BROWSER_FAILURE = "Unable to start web browser. Make sure you have it properly s
 
 WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x00C00000, 0x00080000, 0x00040000
 WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_VISIBLE = 0x00020000, 0x00010000, 0x10000000
+WS_EX_TOPMOST = 0x00000008
 SS_ICON = 0x3
 IDOK = 1
 WM_CLOSE = 0x0010
+WM_SYSCOMMAND, SC_CLOSE = 0x0112, 0xF060
 SW_MAXIMIZE, SW_RESTORE = 3, 9
 SKIP = 77
 ROLE_SYSTEM_CLIENT, ROLE_SYSTEM_LINK, ROLE_SYSTEM_GRAPHIC = 0x0A, 0x1E, 0x28
@@ -89,6 +91,20 @@ def label_mask(report):
 def label_rect(report):
     l, t, r, b = label_mask(report)
     return l, t, r - l, b - t
+
+
+def system_menu(report):
+    """The window's system menu as its report lists it: (id, kind, text) an
+    item, kind separator, checked or item."""
+    items = []
+    for i in range(int(report.get("sysmenu_items", "0"))):
+        item_id, kind, text = report.get("sysmenu.%d" % i, "-1||").split("|", 2)
+        items.append((int(item_id), kind, text))
+    return items
+
+
+def topmost(facts):
+    return (int(facts.get("exstyle", "0")) & WS_EX_TOPMOST) != 0
 
 
 def shown_seconds(readings, end):
@@ -330,6 +346,36 @@ class WindowTest(WineCase):
         print("     menu screenshot: " + os.path.join(s.shots, "menu-open.png"))
         s.keys("Escape", "Escape")
         s.inspect("gone", "*", "#32768", "20000")
+
+    def test_always_on_top(self):
+        """"Always on top" sits below the system menu's standard items.
+        Choosing it, as the menu does with WM_SYSCOMMAND, puts the window
+        above the others and checks the item; choosing it again undoes both.
+        The frame stays exact throughout."""
+        s = self.s
+        report = s.refresh_report()
+        items = system_menu(report)
+        ids = [item_id for item_id, _, _ in items]
+        self.check(len(items) >= 3 and items[-1][2] == "Always on top" and items[-2][1] == "separator"
+                   and SC_CLOSE in ids[:-2],
+                   "the system menu ends with Always on top, after a separator below the standard items", repr(items))
+        if not items or items[-1][2] != "Always on top":
+            return
+        command = items[-1][0]
+        self.check(items[-1][1] == "item" and not topmost(report) and not topmost(self.wait_window(bool)),
+                   "the window starts among the others, the item unchecked",
+                   "%s, exstyle %s" % (items[-1][1], report.get("exstyle")))
+        for step, on in (("chosen", True), ("chosen again", False)):
+            s.inspect("post", "Corvanel", str(WM_SYSCOMMAND), str(command))
+            outside = self.wait_window(lambda w: topmost(w) == on, 10)
+            report = s.refresh_report()
+            kind = system_menu(report)[-1][1]
+            self.check(topmost(outside) == on and topmost(report) == on and kind == ("checked" if on else "item"),
+                       "%s, the item %s WS_EX_TOPMOST and %s its check mark" % (
+                           step, "sets" if on else "clears", "shows" if on else "clears"),
+                       "exstyle %s outside, %s inside; the item is %s" % (
+                           outside.get("exstyle"), report.get("exstyle"), kind))
+            self.check_frame(report, "on-top" if on else "on-top-off")
 
     def test_enlarging_stops_at_the_start_size(self):
         """Through the window manager and by maximising, both stop at the
