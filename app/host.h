@@ -41,9 +41,10 @@ class WatchHost : public link::UrlOpener {
   // The next tick, `delayMs` from now; arming again replaces a pending one.
   virtual void ArmTimer(int delayMs) = 0;
   virtual void StopTimer() = 0;
-  // Draws `damaged` of the frame into the frame on show (frame.Draw) and
-  // puts that on the screen. Outside `damaged` nothing changed.
-  virtual void Present(const render::Frame& frame, render::Rect damaged) = 0;
+  // Draws `damaged` of the window logic's frame (TfWatch::Frame, with
+  // frame.Draw) into the frame on show and puts that on the screen. Outside
+  // `damaged` nothing changed.
+  virtual void Present(render::Rect damaged) = 0;
   virtual void ShowLabel(const LabelState& label) = 0;
   virtual ShownLabel LabelShown() = 0;
   // A new minute: the tooltip and the accessible name and description say it.

@@ -112,7 +112,7 @@ void TfWatch::ShowLabel(LabelState state) {
 }
 
 void TfWatch::Present(render::Rect damaged) {
-  if (!damaged.Empty()) host_.Present(frame_, damaged);
+  if (!damaged.Empty()) host_.Present(damaged);
 }
 
 void TfWatch::TimeTextsFor(render::WallTime time) {

@@ -138,10 +138,10 @@ class MemoryHost : public WatchHost {
   ClockReading Now() override { return {render::TimeOfDay(seconds), 7}; }
   void ArmTimer(int delayMs) override { armedMs = delayMs; }
   void StopTimer() override { armedMs = -1; }
-  void Present(const render::Frame& frame, render::Rect damaged) override {
-    const Size size = frame.GetSize();
+  void Present(render::Rect damaged) override {
+    const Size size = frame->GetSize();
     if (size != shown.GetSize()) shown.SetSize(size.width, size.height, render::kWhite);
-    frame.Draw(damaged, shown);
+    frame->Draw(damaged, shown);
     ++presented;
   }
   void ShowLabel(const LabelState& state) override { label = state; }
@@ -153,6 +153,7 @@ class MemoryHost : public WatchHost {
   bool Open(std::string_view) override { return true; }
 
   int32_t seconds = 0;
+  const render::Frame* frame = nullptr;  // the window logic's, set once it is made
   Surface shown;
   LabelState label;
   int armedMs = -1;
@@ -217,6 +218,7 @@ TEST(AllocTest, TheWholeTickAllocatesNothing) {
   MemoryHost host;
   host.seconds = 10 * 3600 + 30;
   TfWatch watch(host, 2, Carried(assets::FaceBmp), Carried(assets::FaceBmp2x));
+  host.frame = &watch.Frame();
   watch.FormCreate({{320, 320}, 320, 96, 328});
   // Activated at 10:00:30, the label goes at 10:02:00, within the ticks.
   watch.FormActivate();

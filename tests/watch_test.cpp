@@ -34,9 +34,8 @@ class FakeHost : public WatchHost {
     armed.push_back(delayMs);
   }
   void StopTimer() override { timerEnabled = false; }
-  void Present(const render::Frame& frame, Rect damaged) override {
+  void Present(Rect damaged) override {
     ++framesShown;
-    lastSize = frame.GetSize();
     lastDamage = damaged;
   }
   void ShowLabel(const LabelState& state) override {
@@ -70,7 +69,6 @@ class FakeHost : public WatchHost {
   uint16_t milliseconds = 0;
   int clockReads = 0;
   int framesShown = 0;
-  Size lastSize;
   Rect lastDamage;
   LabelState label;
   int labelCalls = 0;
@@ -151,7 +149,7 @@ TEST(WatchTest, ResizeSetsTheFontSizeAndShowsTheNewSizeAtOnce) {
   EXPECT_EQ(host.label, (LabelState{{8, 296}, 11, true}));
   watch.FormResize({{200, 150}, 150, 96, 208});
   EXPECT_EQ(host.label, (LabelState{{8, 126}, 8, true}));
-  EXPECT_EQ(host.lastSize, (Size{200, 150}));
+  EXPECT_EQ(watch.Frame().GetSize(), (Size{200, 150}));
   const int shown = host.framesShown;
   const int labelCalls = host.labelCalls;
   watch.FormResize({{200, 150}, 150, 96, 208});  // the same size again

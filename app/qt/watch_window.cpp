@@ -163,7 +163,7 @@ void WatchWindow::ArmTimer(int delayMs) { timer_.start(delayMs); }
 
 void WatchWindow::StopTimer() { timer_.stop(); }
 
-void WatchWindow::Present(const render::Frame&, render::Rect damaged) { view_->Present(damaged); }
+void WatchWindow::Present(render::Rect damaged) { view_->Present(damaged); }
 
 void WatchWindow::ShowLabel(const app::LabelState& state) {
   if (state.points != fontPoints_) {

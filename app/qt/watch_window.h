@@ -52,7 +52,7 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   app::ClockReading Now() override;
   void ArmTimer(int delayMs) override;
   void StopTimer() override;
-  void Present(const render::Frame& frame, render::Rect damaged) override;
+  void Present(render::Rect damaged) override;
   void ShowLabel(const app::LabelState& label) override;
   app::ShownLabel LabelShown() override;
   void ShowTimeTexts() override;

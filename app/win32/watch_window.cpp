@@ -220,7 +220,7 @@ void WatchWindow::StopTimer() {
   KillTimer(window_, kTimerId);
 }
 
-void WatchWindow::Present(const render::Frame&, render::Rect damaged) {
+void WatchWindow::Present(render::Rect damaged) {
   blankTop_ = false;
   ComposeTop(damaged);
 }

@@ -65,7 +65,7 @@ class WatchWindow final : public WatchHost {
   ClockReading Now() override;
   void ArmTimer(int delayMs) override;
   void StopTimer() override;
-  void Present(const render::Frame& frame, render::Rect damaged) override;
+  void Present(render::Rect damaged) override;
   void ShowLabel(const LabelState& label) override;
   ShownLabel LabelShown() override;
   void ShowTimeTexts() override;
