@@ -140,6 +140,7 @@ bool WatchView::PresentOnSubsurface(render::Rect damaged) {
 }
 
 bool WatchView::PresentPastToolkit(render::Rect damaged) {
+  if (toolkitPaintsNext_) return false;
   QWidget& window = *this->window();
   QBackingStore* store = fastPath_ ? window.backingStore() : nullptr;
   const QWindow* handle = window.windowHandle();
@@ -184,9 +185,14 @@ render::Rect WatchView::LabelReach() const {
 
 void WatchView::DrawLabel(QPainter& painter) { label_->render(&painter, label_->pos(), QRegion(), {}); }
 
+void WatchView::resizeEvent(QResizeEvent*) { toolkitPaintsNext_ = true; }
+
 void WatchView::paintEvent(QPaintEvent* event) {
+  toolkitPaintsNext_ = false;
   const render::Size size = frame_.GetSize();
-  if (size.width > 0 && size.height > 0) {
+  // Under the subsurface the window's picture of the area is never seen.
+  const bool seen = !subsurface_ || !subsurface_->Showing();
+  if (seen && size.width > 0 && size.height > 0) {
     QPainter painter(this);
     QPaintEngine* engine = painter.paintEngine();
     WatchArea watch = WatchAreaOf(engine->paintDevice(), painter.deviceTransform(), devicePixelRatio(), size);

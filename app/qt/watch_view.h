@@ -38,6 +38,7 @@ class WatchView final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -67,6 +68,9 @@ class WatchView final : public QWidget {
   render::Rect labelOnSubsurface_;  // Label1's reach as the subsurface has it
   bool labelCommitQueued_ = false;
   bool shown_ = false;
+  // A resize has the toolkit paint all of the area next; a tick till then
+  // goes with that paint, not past it as well.
+  bool toolkitPaintsNext_ = false;
   std::function<void()> afterFirstPaint_;
   // Made the first time such a picture is painted, and kept at its size.
   render::Surface apart_;

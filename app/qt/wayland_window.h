@@ -65,6 +65,9 @@ class WaylandFastPath {
   // Takes the area off the screen, where the toolkit then shows it; false
   // if it was not on the screen.
   bool Hide();
+  // Whether the compositor shows the area from here, over the window's own
+  // picture of it.
+  bool Showing() const { return shown_ != nullptr && firstCommits_ == 0; }
 
  private:
   struct Picture;
