@@ -14,11 +14,9 @@ import time
 import unittest
 
 from atspi import Buses, children, everything
-from guilib import Clock, Desktop, local_epoch, local_time, main, recording_handler, wait_for
+from guilib import (ADDRESS, BROWSER_FAILURE, LABEL_TEXT, Clock, Desktop, local_epoch, local_time, main,
+                    recording_handler, wait_for)
 
-ADDRESS = "https://www.corvanel.example"
-LABEL_TEXT = "www.corvanel.example"
-BROWSER_FAILURE = "Unable to start web browser. Make sure you have it properly set-up on your system."
 
 
 class AccessibilityTest(unittest.TestCase):

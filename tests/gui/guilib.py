@@ -21,6 +21,12 @@ import desktop_harness
 ARGS = None  # filled by main(): --clock, --frame, --work, --source
 
 
+# The site's values as the program shows them.
+ADDRESS = "https://www.corvanel.example"
+LABEL_TEXT = "www.corvanel.example"
+BROWSER_FAILURE = "Unable to start web browser. Make sure you have it properly set-up on your system."
+
+
 def main():
     """Parses the paths CTest passes and runs the file's unittest cases."""
     global ARGS

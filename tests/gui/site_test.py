@@ -6,9 +6,8 @@ import os
 import time
 import unittest
 
-from guilib import Clock, Desktop, main, recording_handler, wait_for
+from guilib import ADDRESS, Clock, Desktop, main, recording_handler, wait_for
 
-ADDRESS = "https://www.corvanel.example"
 
 
 def visit_by_menu(d, clock):

@@ -14,12 +14,12 @@ import subprocess
 import unittest
 
 from atspi import Buses, children, everything
-from guilib import WATCH_SIDE, check_label_life, label_hidden_after, local_epoch, local_time, match_watch, wait_for
+from guilib import (LABEL_TEXT, WATCH_SIDE, check_label_life, label_hidden_after, local_epoch, local_time,
+                    match_watch, wait_for)
 from waylandlib import WaylandClock, main, park_pointer, watch_on_screen
 from weston import Weston
 import guilib
 
-LABEL_TEXT = "www.corvanel.example"
 
 
 class WaylandAccessibilityTest(unittest.TestCase):

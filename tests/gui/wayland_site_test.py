@@ -13,15 +13,13 @@ import time
 import unittest
 
 from atspi import Buses, everything
-from guilib import local_epoch, recording_handler, wait_for
+from guilib import ADDRESS, BROWSER_FAILURE, local_epoch, recording_handler, wait_for
 from waylandlib import WaylandClock, main
 from weston import Weston
 
-ADDRESS = "https://www.corvanel.example"
 VISIT = "Visit corvanel.example"
 ABOUT = "About Corvanel"
 ABOUT_TEXT = "     Corvanel\n\n© 2026 The Corvanel developers\n\n  www.corvanel.example"
-BROWSER_FAILURE = "Unable to start web browser. Make sure you have it properly set-up on your system."
 
 
 class WaylandSiteTest(unittest.TestCase):
