@@ -71,12 +71,17 @@ constexpr int32_t kBytesPerPixel = 4;
 // the toolkit holds the protocol's code.
 constexpr uint32_t kSetMaxSize = 7;
 
+// The toolkit's Wayland objects; null off Wayland.
+QPlatformNativeInterface* WaylandNative() {
+  if (QGuiApplication::platformName() != QLatin1String("wayland")) return nullptr;
+  return QGuiApplication::platformNativeInterface();
+}
+
 }  // namespace
 
 void WaylandSizeLimit::Ask(QWidget& window, const QSize& largest) {
-  if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
+  QPlatformNativeInterface* native = WaylandNative();
   QWindow* handle = window.windowHandle();
-  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
   if (handle == nullptr || native == nullptr) return;
   auto* toplevel = static_cast<wl_proxy*>(native->nativeResourceForWindow("xdg_toplevel", handle));
   if (toplevel == nullptr) return;
@@ -90,13 +95,13 @@ void WaylandSizeLimit::Ask(QWidget& window, const QSize& largest) {
 }
 
 std::unique_ptr<WaylandFastPath> WaylandFastPath::For(QWidget& window) {
-  if (QGuiApplication::platformName() != QLatin1String("wayland")) return nullptr;
-  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+  QPlatformNativeInterface* native = WaylandNative();
   QWindow* handle = window.windowHandle();
   if (native == nullptr || handle == nullptr) return nullptr;
   auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+  auto* compositor = static_cast<wl_compositor*>(native->nativeResourceForIntegration("compositor"));
   auto* parent = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle));
-  if (display == nullptr || parent == nullptr) return nullptr;
+  if (display == nullptr || compositor == nullptr || parent == nullptr) return nullptr;
 
   wl_event_queue* queue = wl_display_create_queue(display);
   auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
@@ -114,14 +119,12 @@ std::unique_ptr<WaylandFastPath> WaylandFastPath::For(QWidget& window) {
     return nullptr;
   }
   return std::unique_ptr<WaylandFastPath>(
-      new WaylandFastPath(display, queue, globals.shm, globals.subcompositor, parent));
+      new WaylandFastPath(display, queue, compositor, globals.shm, globals.subcompositor, parent));
 }
 
-WaylandFastPath::WaylandFastPath(wl_display* display, wl_event_queue* queue, wl_shm* shm,
+WaylandFastPath::WaylandFastPath(wl_display* display, wl_event_queue* queue, wl_compositor* compositor, wl_shm* shm,
                                  wl_subcompositor* subcompositor, wl_surface* parent)
     : display_(display), queue_(queue), shm_(shm), subcompositor_(subcompositor), parent_(parent) {
-  auto* compositor = static_cast<wl_compositor*>(
-      QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("compositor"));
   surface_ = wl_compositor_create_surface(compositor);
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surface_), queue_);
   subsurface_ = wl_subcompositor_get_subsurface(subcompositor_, surface_, parent_);

@@ -12,6 +12,7 @@ class QSize;
 class QWidget;
 
 struct wl_buffer;
+struct wl_compositor;
 struct wl_display;
 struct wl_event_queue;
 struct wl_shm;
@@ -71,8 +72,8 @@ class WaylandFastPath {
 
  private:
   struct Picture;
-  WaylandFastPath(wl_display* display, wl_event_queue* queue, wl_shm* shm, wl_subcompositor* subcompositor,
-                  wl_surface* parent);
+  WaylandFastPath(wl_display* display, wl_event_queue* queue, wl_compositor* compositor, wl_shm* shm,
+                  wl_subcompositor* subcompositor, wl_surface* parent);
   // A picture of the frame's size no longer read by the compositor, made
   // if need be; null when there is none to be had.
   Picture* FreePicture(render::Size size);

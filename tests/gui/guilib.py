@@ -74,7 +74,27 @@ def fake_time(start_epoch, tz, speed=None):
             "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
 
 
-class Clock:
+class ReportedClock:
+    """What a running clock tells through its test report, and its time.
+    Its maker sets report, start_epoch, real_start and speed."""
+
+    def fake_now(self):
+        """Roughly what the clock reads now."""
+        return (self.start_epoch or self.real_start) + (time.time() - self.real_start) * self.speed
+
+    def readings(self):
+        return self.report.readings()
+
+    def activations(self):
+        """The clock reading taken at each activation of the window."""
+        return self.report.activations()
+
+    def label(self):
+        """The last label state the program reported, as a dict of ints."""
+        return self.report.label()
+
+
+class Clock(ReportedClock):
     """The program running on a desktop, its clock started at `start_epoch`
     (seconds since the epoch; None for the real time) and going on from there;
     `tz` None leaves it the system's zone, `wrapper` runs it through a command."""
@@ -112,21 +132,6 @@ class Clock:
         # The window is on show once the first tick has painted.
         wait_for("the first ticks", lambda: len(self.readings()) >= 2 if report else True)
         self.initial = self.geometry()
-
-    def fake_now(self):
-        """Roughly what the clock reads now."""
-        return (self.start_epoch or self.real_start) + (time.time() - self.real_start) * self.speed
-
-    def readings(self):
-        return self.report.readings()
-
-    def activations(self):
-        """The clock reading taken at each activation of the window."""
-        return self.report.activations()
-
-    def label(self):
-        """The last label state the program reported, as a dict of ints."""
-        return self.report.label()
 
     def geometry(self):
         return self.desktop.geometry(self.wid)

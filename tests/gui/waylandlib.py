@@ -17,7 +17,7 @@ import time
 
 import desktop_harness
 import guilib
-from guilib import Report, clean_tree, die_with_parent, fake_time, frame_picture, read_picture, wait_for
+from guilib import ReportedClock, Report, clean_tree, die_with_parent, fake_time, frame_picture, read_picture, wait_for
 from weston import find_picture, missing, read
 
 SKIP = 77
@@ -48,7 +48,7 @@ def size(args):
     return int(args[0]), int(args[1])
 
 
-class WaylandClock:
+class WaylandClock(ReportedClock):
     """The program on `weston`, its clock started at `start_epoch` (None for
     the real time) in zone `tz`, `speed` times as fast when given; with
     `protocol` its stderr is its protocol log."""
@@ -82,19 +82,6 @@ class WaylandClock:
         except BaseException:
             self.stop()
             raise
-
-    def fake_now(self):
-        """Roughly what the clock reads now."""
-        return (self.start_epoch or self.real_start) + (time.time() - self.real_start) * self.speed
-
-    def readings(self):
-        return self.report.readings()
-
-    def label(self):
-        return self.report.label()
-
-    def activations(self):
-        return self.report.activations()
 
     def messages(self):
         out = []
