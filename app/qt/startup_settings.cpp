@@ -10,7 +10,10 @@ namespace corvanel::qt {
 StartupSettings::StartupSettings() {
   // Wayland where its compositor answers, X11 otherwise; a platform the user
   // names wins, and -platform wins over both.
-  const WaylandCompositor wayland = AskWaylandCompositor();
+  // A platform named without Wayland needs no question of the compositor.
+  const QByteArray named = qgetenv("QT_QPA_PLATFORM");
+  const WaylandCompositor wayland =
+      named.isEmpty() || named.contains("wayland") ? AskWaylandCompositor() : WaylandCompositor{};
   if (wayland.answers) {
     SetForStart("QT_QPA_PLATFORM", QByteArrayLiteral("wayland;xcb"));
     // The toolkit's own frame loads its GL stack, for nothing where the
