@@ -54,4 +54,6 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
   dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 fi
 apt-get update
-apt-get install -y --no-install-recommends "${missing[@]}"
+# The downloaded archives are not kept: installed, they would only hold the
+# disk a second time.
+apt-get install -y --no-install-recommends -o APT::Keep-Downloaded-Packages=false "${missing[@]}"
