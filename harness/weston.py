@@ -158,6 +158,13 @@ class Weston:
                            r"\((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)", self.scene())
         return [tuple(int(v) for v in place) for place in found]
 
+    def toplevel(self, title, timeout=10):
+        """Where the top window titled `title` lies, once Weston shows one:
+        a client's window is on Weston's scene only once the compositor has
+        mapped its first picture, which can come after the client's report."""
+        wait_for(f"Weston to show '{title}'", lambda: self.toplevels(title), timeout=timeout)
+        return self.toplevels(title)[0]
+
     def xwayland_pid(self):
         """The Xwayland this Weston started for its first X client, or None."""
         for path in glob.glob(f"/proc/{self.proc.pid}/task/*/children"):

@@ -59,7 +59,7 @@ class WaylandFrameTest(unittest.TestCase):
         self.addCleanup(clock.stop)
         # Dragged by the lower right corner of its decoration, Weston asks for
         # the new size; the menu bar and the decoration keep theirs.
-        _, _, right, bottom = weston.toplevels("Corvanel")[0]
+        _, _, right, bottom = weston.toplevel("Corvanel")
         weston.drag(right - 2, bottom - 2, width - WATCH_SIDE, height - WATCH_SIDE)
         wait_for("the smaller watch area", lambda: clock.label()["y"] == height - 24, timeout=5)
         park_pointer(weston)

@@ -12,7 +12,7 @@ import os
 import signal
 import unittest
 
-from guilib import Desktop, WATCH_SIDE, local_epoch, match_watch, seconds_around
+from guilib import Desktop, WATCH_SIDE, local_epoch, match_watch, seconds_around, wait_for
 import guilib
 from waylandlib import WaylandClock, main, shoot_mid_second, watch_on_screen
 from weston import Weston, read
@@ -61,6 +61,14 @@ class WaylandTest(unittest.TestCase):
         # Weston's kiosk shell makes every window its output's size.
         weston = self.weston(width=800, height=600, shell="kiosk-shell.so", seat=True)
         clock = self.clock(weston)
+        # The shell's state, which takes the frame away, can come after the
+        # first ticks; the largest size is asked again with it.
+        def asked_as_it_is(window):
+            return window["geometry"] and window["geometry"][-1][2:] == window["max_size"]
+        try:
+            wait_for("the largest size asked again", lambda: asked_as_it_is(clock.main_window()), timeout=10)
+        except AssertionError:
+            pass
         window = clock.main_window()
         self.assertIn(("800", "600"), [c[:2] for c in window["configures"]])
         self.assertEqual(window["geometry"][-1][2:], window["max_size"])
@@ -76,7 +84,7 @@ class WaylandTest(unittest.TestCase):
             with self.subTest(scale=scale):
                 weston = self.weston(scale=scale, seat=True)
                 clock = self.clock(weston, protocol=False)
-                _, top, right, _ = weston.toplevels("Corvanel")[0]
+                _, top, right, _ = weston.toplevel("Corvanel")
                 weston.click(right - CLOSE_BUTTON[0], top + CLOSE_BUTTON[1])
                 self.assertEqual(clock.proc.wait(10), 0)
                 self.assertEqual(read(clock.log_path), "", "nothing on stdout or stderr")
