@@ -15,6 +15,7 @@ struct CalendarDate {
   uint16_t year = 0;
   uint16_t month = 0;  // 1..12
   uint16_t day = 0;    // 1..31
+  uint16_t weekday = 0;  // 0..6, Sunday first
   friend bool operator==(CalendarDate, CalendarDate) = default;
 };
 

@@ -158,7 +158,7 @@ app::ClockReading WatchWindow::Now() {
            static_cast<uint16_t>(local.tm_sec)},
           static_cast<uint16_t>(now.tv_nsec / 1'000'000),
           {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
-           static_cast<uint16_t>(local.tm_mday)}};
+           static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_wday)}};
 }
 
 void WatchWindow::ArmTimer(int delayMs) { timer_.start(delayMs); }

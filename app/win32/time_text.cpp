@@ -23,12 +23,12 @@ std::wstring TimePart(const SYSTEMTIME& local, DWORD flags) {
   return text.data();
 }
 
-// The day of the week is left out: the date format works it out from the date.
 SYSTEMTIME LocalTimeOf(const ClockReading& reading) {
   SYSTEMTIME local{};
   local.wYear = reading.date.year;
   local.wMonth = reading.date.month;
   local.wDay = reading.date.day;
+  local.wDayOfWeek = reading.date.weekday;
   local.wHour = reading.time.hour;
   local.wMinute = reading.time.minute;
   local.wSecond = reading.time.second;

@@ -207,7 +207,7 @@ void WatchWindow::Create(int showCommand) {
 ClockReading WatchWindow::Now() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  return {{now.wHour, now.wMinute, now.wSecond}, now.wMilliseconds, {now.wYear, now.wMonth, now.wDay}};
+  return {{now.wHour, now.wMinute, now.wSecond}, now.wMilliseconds, {now.wYear, now.wMonth, now.wDay, now.wDayOfWeek}};
 }
 
 void WatchWindow::ArmTimer(int delayMs) {
