@@ -10,11 +10,23 @@
 
 namespace corvanel::app {
 
-// One reading of the local clock: the time the hands show, and how far into
-// its second it was taken, which sets when the next tick comes.
+// The local date, as the system clock gives it.
+struct CalendarDate {
+  uint16_t year = 0;
+  uint16_t month = 0;  // 1..12
+  uint16_t day = 0;    // 1..31
+  uint16_t weekday = 0;  // 0..6, Sunday first
+  friend bool operator==(CalendarDate, CalendarDate) = default;
+};
+
+// One reading of the local clock: the time the hands show, how far into its
+// second it was taken, which sets when the next tick comes, and the date the
+// time texts say with it.
 struct ClockReading {
   render::WallTime time;
   uint16_t milliseconds = 0;  // 0..999
+  CalendarDate date;
+  friend bool operator==(const ClockReading&, const ClockReading&) = default;
 };
 
 // Label1 as the window logic wants it shown: its top-left in the host's
@@ -47,8 +59,9 @@ class WatchHost : public link::UrlOpener {
   virtual void Present(render::Rect damaged) = 0;
   virtual void ShowLabel(const LabelState& label) = 0;
   virtual ShownLabel LabelShown() = 0;
-  // A new minute: the tooltip and the accessible name and description say it.
-  virtual void ShowTimeTexts() = 0;
+  // A new minute: the accessible name and description say `reading`, the
+  // tick's own, so they show the instant the hands do.
+  virtual void ShowTimeTexts(const ClockReading& reading) = 0;
   // The About box: titled "Information", the information icon, one OK; modal.
   virtual void ShowAbout(std::string_view text) = 0;
   // A plain box titled with the application's title, one OK; modal.

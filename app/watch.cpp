@@ -21,7 +21,7 @@ void TfWatch::FormCreate(const WindowMetrics& metrics) {
   Layout(metrics);
   const ClockReading reading = ReadClock();
   Present(frame_.Tick(reading.time));
-  TimeTextsFor(reading.time);
+  TimeTextsFor(reading);
   EnableTimer(reading);
 }
 
@@ -59,7 +59,7 @@ void TfWatch::Timer1Timer() {
     ShowLabel(hidden);
   }
   Present(damaged);
-  TimeTextsFor(reading.time);
+  TimeTextsFor(reading);
 }
 
 void TfWatch::Label1Click() { OpenSite(); }
@@ -115,10 +115,11 @@ void TfWatch::Present(render::Rect damaged) {
   if (!damaged.Empty()) host_.Present(damaged);
 }
 
-void TfWatch::TimeTextsFor(render::WallTime time) {
+void TfWatch::TimeTextsFor(const ClockReading& reading) {
+  const render::WallTime time = reading.time;
   if (textsAt_ && textsAt_->hour == time.hour && textsAt_->minute == time.minute) return;
   textsAt_ = time;
-  host_.ShowTimeTexts();
+  host_.ShowTimeTexts(reading);
 }
 
 void TfWatch::OpenSite() {

@@ -67,7 +67,7 @@ class TfWatch {
   void Layout(const WindowMetrics& metrics);
   void ShowLabel(LabelState state);
   void Present(render::Rect damaged);
-  void TimeTextsFor(render::WallTime time);
+  void TimeTextsFor(const ClockReading& reading);
   void OpenSite();
 
   WatchHost& host_;

@@ -135,7 +135,7 @@ using render::Surface;
 // its own that follows the frame's size, and the clock reads `seconds`.
 class MemoryHost : public WatchHost {
  public:
-  ClockReading Now() override { return {render::TimeOfDay(seconds), 7}; }
+  ClockReading Now() override { return {render::TimeOfDay(seconds), 7, {2024, 5, 17}}; }
   void ArmTimer(int delayMs) override { armedMs = delayMs; }
   void StopTimer() override { armedMs = -1; }
   void Present(render::Rect damaged) override {
@@ -146,7 +146,7 @@ class MemoryHost : public WatchHost {
   }
   void ShowLabel(const LabelState& state) override { label = state; }
   ShownLabel LabelShown() override { return {}; }
-  void ShowTimeTexts() override {}
+  void ShowTimeTexts(const ClockReading&) override {}
   void ShowAbout(std::string_view) override {}
   void ShowMessage(std::string_view) override {}
   void ShowError(std::string_view) override {}

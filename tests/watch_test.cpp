@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +17,16 @@
 #include "link/texts.h"
 
 namespace corvanel::app {
+
+// A failed comparison shows the reading as a date and a time, not as bytes.
+void PrintTo(const ClockReading& reading, std::ostream* out) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", unsigned{reading.date.year},
+                unsigned{reading.date.month}, unsigned{reading.date.day}, unsigned{reading.time.hour},
+                unsigned{reading.time.minute}, unsigned{reading.time.second}, unsigned{reading.milliseconds});
+  *out << text;
+}
+
 namespace {
 
 using render::Rect;
@@ -22,12 +34,16 @@ using render::Size;
 using render::Surface;
 using render::WallTime;
 
-// Records what the window logic asks of its desktop; the clock is set by the test.
+// Records what the window logic asks of its desktop; the clock is set by the
+// test: it gives the `coming` readings first, in order, then `now`.
 class FakeHost : public WatchHost {
  public:
   ClockReading Now() override {
     ++clockReads;
-    return {now, milliseconds};
+    if (coming.empty()) return {now, milliseconds, {2024, 5, 17}};
+    const ClockReading next = coming.front();
+    coming.pop_front();
+    return next;
   }
   void ArmTimer(int delayMs) override {
     timerEnabled = true;
@@ -46,7 +62,7 @@ class FakeHost : public WatchHost {
     const render::Point p = label.topLeft;
     return {{p.x, p.y, p.x + 150, p.y + 19}, "Sans"};
   }
-  void ShowTimeTexts() override { ++timeTexts; }
+  void ShowTimeTexts(const ClockReading& reading) override { timeTexts.push_back(reading); }
   void ShowAbout(std::string_view text) override { about.emplace_back(text); }
   void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
   void ShowError(std::string_view text) override {
@@ -67,12 +83,13 @@ class FakeHost : public WatchHost {
 
   WallTime now{10, 0, 0};
   uint16_t milliseconds = 0;
+  std::deque<ClockReading> coming;
   int clockReads = 0;
   int framesShown = 0;
   Rect lastDamage;
   LabelState label;
   int labelCalls = 0;
-  int timeTexts = 0;
+  std::vector<ClockReading> timeTexts;  // what each ShowTimeTexts said
   bool timerEnabled = false;
   std::vector<int> armed;
   bool browserWorks = true;
@@ -204,16 +221,41 @@ TEST(WatchTest, TheTimeTextsChangeWithTheMinute) {
   host.now = {10, 0, 58};
   TfWatch watch(host, kMargin, Picture());
   watch.FormCreate(kDesign);
-  EXPECT_EQ(host.timeTexts, 1);
+  EXPECT_EQ(host.timeTexts.size(), 1u);
   for (int i = 0; i < 61; ++i) {
     host.Step();
     watch.Timer1Timer();
   }
   // 10:00:59 .. 10:01:59: one new minute.
-  EXPECT_EQ(host.timeTexts, 2);
+  EXPECT_EQ(host.timeTexts.size(), 2u);
   host.now = {11, 1, 30};  // a jump of an hour, the same minute
   watch.Timer1Timer();
-  EXPECT_EQ(host.timeTexts, 3);
+  EXPECT_EQ(host.timeTexts.size(), 3u);
+}
+
+// The time texts say the reading the frame was drawn from, date and all: a
+// clock read again for them would give the next minute, and the next year.
+TEST(WatchTest, TheTimeTextsSayTheReadingOfTheirTick) {
+  const ClockReading lastOfTheYear{{23, 59, 59}, 999, {2024, 12, 31}};
+  const ClockReading newYear{{0, 0, 0}, 0, {2025, 1, 1}};
+  const struct {
+    const char* name;
+    bool created;  // the window is up, and the reading goes to a tick
+  } cases[] = {{"the first frame", false}, {"a tick in a new minute", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;  // at 10:00:00
+    TfWatch watch(host, kMargin, Picture());
+    if (c.created) watch.FormCreate(kDesign);
+    host.coming = {lastOfTheYear, newYear};
+    if (c.created) {
+      watch.Timer1Timer();
+    } else {
+      watch.FormCreate(kDesign);
+    }
+    ASSERT_FALSE(host.timeTexts.empty());
+    EXPECT_EQ(host.timeTexts.back(), lastOfTheYear);
+  }
 }
 
 TEST(WatchTest, AClickIsAPressAndAReleaseOnTheShownLabel) {

@@ -7,6 +7,17 @@
 #include <QWidget>
 
 namespace corvanel::qt {
+namespace {
+
+QDate DateOf(const app::ClockReading& reading) {
+  return {reading.date.year, reading.date.month, reading.date.day};
+}
+
+QTime TimeOf(const app::ClockReading& reading) {
+  return {reading.time.hour, reading.time.minute, reading.time.second, reading.milliseconds};
+}
+
+}  // namespace
 
 QString ToolTipText(const QDateTime& local, const QLocale& locale) {
   return locale.toString(local.date(), QLocale::LongFormat) + QLatin1Char(' ') +
@@ -33,13 +44,13 @@ QString MinuteFormat(const QLocale& locale) {
   return minutes;
 }
 
-QString AccessibleTimeName(const QDateTime& local, const QLocale& locale) {
-  return locale.toString(local.time(), MinuteFormat(locale));
+QString AccessibleTimeName(const app::ClockReading& reading, const QLocale& locale) {
+  return locale.toString(TimeOf(reading), MinuteFormat(locale));
 }
 
-QString AccessibleTimeDescription(const QDateTime& local, const QLocale& locale) {
-  return locale.toString(local.date(), QLocale::LongFormat) + QLatin1Char(' ') +
-         locale.toString(local.time(), MinuteFormat(locale));
+QString AccessibleTimeDescription(const app::ClockReading& reading, const QLocale& locale) {
+  return locale.toString(DateOf(reading), QLocale::LongFormat) + QLatin1Char(' ') +
+         locale.toString(TimeOf(reading), MinuteFormat(locale));
 }
 
 TimeText::TimeText(QWidget& window, QWidget& watch) : QObject(&window), window_(window), watch_(watch) {
@@ -58,12 +69,11 @@ bool TimeText::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void TimeText::Update() {
-  const QDateTime now = QDateTime::currentDateTime();
+void TimeText::Update(const app::ClockReading& reading) {
   const QLocale locale = window_.locale();
   // The watch's name tells readers it changed; the description is only read.
-  watch_.setAccessibleName(AccessibleTimeName(now, locale));
-  description_ = AccessibleTimeDescription(now, locale);
+  watch_.setAccessibleName(AccessibleTimeName(reading, locale));
+  description_ = AccessibleTimeDescription(reading, locale);
 }
 
 }  // namespace corvanel::qt

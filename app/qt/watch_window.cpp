@@ -156,7 +156,9 @@ app::ClockReading WatchWindow::Now() {
   localtime_r(&now.tv_sec, &local);
   return {{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
            static_cast<uint16_t>(local.tm_sec)},
-          static_cast<uint16_t>(now.tv_nsec / 1'000'000)};
+          static_cast<uint16_t>(now.tv_nsec / 1'000'000),
+          {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
+           static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_wday)}};
 }
 
 void WatchWindow::ArmTimer(int delayMs) { timer_.start(delayMs); }
@@ -195,7 +197,7 @@ app::ShownLabel WatchWindow::LabelShown() {
           QFontInfo(label_->font()).family().toStdString()};
 }
 
-void WatchWindow::ShowTimeTexts() { timeText_->Update(); }
+void WatchWindow::ShowTimeTexts(const app::ClockReading& reading) { timeText_->Update(reading); }
 
 void WatchWindow::ShowAbout(std::string_view text) {
   // No parent: the box is centred on the screen, not on the window.

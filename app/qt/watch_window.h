@@ -55,7 +55,7 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   void Present(render::Rect damaged) override;
   void ShowLabel(const app::LabelState& label) override;
   app::ShownLabel LabelShown() override;
-  void ShowTimeTexts() override;
+  void ShowTimeTexts(const app::ClockReading& reading) override;
   void ShowAbout(std::string_view text) override;
   void ShowMessage(std::string_view text) override;
   void ShowError(std::string_view text) override;

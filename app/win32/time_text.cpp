@@ -23,13 +23,29 @@ std::wstring TimePart(const SYSTEMTIME& local, DWORD flags) {
   return text.data();
 }
 
+SYSTEMTIME LocalTimeOf(const ClockReading& reading) {
+  SYSTEMTIME local{};
+  local.wYear = reading.date.year;
+  local.wMonth = reading.date.month;
+  local.wDay = reading.date.day;
+  local.wDayOfWeek = reading.date.weekday;
+  local.wHour = reading.time.hour;
+  local.wMinute = reading.time.minute;
+  local.wSecond = reading.time.second;
+  local.wMilliseconds = reading.milliseconds;
+  return local;
+}
+
 }  // namespace
 
 std::wstring ToolTipText(const SYSTEMTIME& local) { return DatePart(local) + L' ' + TimePart(local, 0); }
 
-std::wstring AccessibleTimeName(const SYSTEMTIME& local) { return TimePart(local, TIME_NOSECONDS); }
+std::wstring AccessibleTimeName(const ClockReading& reading) {
+  return TimePart(LocalTimeOf(reading), TIME_NOSECONDS);
+}
 
-std::wstring AccessibleTimeDescription(const SYSTEMTIME& local) {
+std::wstring AccessibleTimeDescription(const ClockReading& reading) {
+  const SYSTEMTIME local = LocalTimeOf(reading);
   return DatePart(local) + L' ' + TimePart(local, TIME_NOSECONDS);
 }
 

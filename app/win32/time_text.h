@@ -4,13 +4,16 @@
 
 #include <string>
 
+#include "app/host.h"
+
 namespace corvanel::app::win32 {
 
 // The full local date and time in the user's locale, for the tooltip.
 std::wstring ToolTipText(const SYSTEMTIME& local);
-// The time to the minute, and the long date with it, for screen readers.
-std::wstring AccessibleTimeName(const SYSTEMTIME& local);
-std::wstring AccessibleTimeDescription(const SYSTEMTIME& local);
+// The reading's time to the minute, and its long date with it, for screen
+// readers.
+std::wstring AccessibleTimeName(const ClockReading& reading);
+std::wstring AccessibleTimeDescription(const ClockReading& reading);
 
 // A tooltip over a window's client area with the date and time, made only
 // when about to show. The window hands it its mouse messages and its

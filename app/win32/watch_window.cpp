@@ -207,7 +207,7 @@ void WatchWindow::Create(int showCommand) {
 ClockReading WatchWindow::Now() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  return {{now.wHour, now.wMinute, now.wSecond}, now.wMilliseconds};
+  return {{now.wHour, now.wMinute, now.wSecond}, now.wMilliseconds, {now.wYear, now.wMonth, now.wDay, now.wDayOfWeek}};
 }
 
 void WatchWindow::ArmTimer(int delayMs) {
@@ -236,11 +236,9 @@ ShownLabel WatchWindow::LabelShown() {
   return {labelRect_, ToUtf8(font.lfFaceName)};
 }
 
-void WatchWindow::ShowTimeTexts() {
+void WatchWindow::ShowTimeTexts(const ClockReading& reading) {
   if (!accessible_) return;
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  accessible_->SetTimeTexts(AccessibleTimeName(now), AccessibleTimeDescription(now));
+  accessible_->SetTimeTexts(AccessibleTimeName(reading), AccessibleTimeDescription(reading));
   // The watch tells tools its name changed; the window's description, which
   // a reader would speak for the window in focus, is only read.
   NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_, OBJID_CLIENT, WatchAccessible::kWatch);

@@ -68,7 +68,7 @@ class WatchWindow final : public WatchHost {
   void Present(render::Rect damaged) override;
   void ShowLabel(const LabelState& label) override;
   ShownLabel LabelShown() override;
-  void ShowTimeTexts() override;
+  void ShowTimeTexts(const ClockReading& reading) override;
   void ShowAbout(std::string_view text) override;
   void ShowMessage(std::string_view text) override;
   void ShowError(std::string_view text) override;

@@ -30,5 +30,25 @@ TEST(TimeTextTest, MinuteFormatDropsOnlyTheSeconds) {
   }
 }
 
+// The accessible texts say the reading they are given, date and all, in the
+// locale's words: not the clock, which is years from it.
+TEST(TimeTextTest, TheAccessibleTextsSayTheReading) {
+  const app::ClockReading reading{{23, 59, 59}, 999, {2024, 12, 31}};
+  const struct {
+    const char* locale;
+    const char* name;
+    const char* description;
+  } cases[] = {
+      {"C", "23:59", "Tuesday, 31 December 2024 23:59"},
+      {"de_DE", "23:59", "Dienstag, 31. Dezember 2024 23:59"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const QLocale locale(QString::fromLatin1(c.locale));
+    EXPECT_EQ(AccessibleTimeName(reading, locale).toStdString(), c.name);
+    EXPECT_EQ(AccessibleTimeDescription(reading, locale).toStdString(), c.description);
+  }
+}
+
 }  // namespace
 }  // namespace corvanel::qt
