@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/layout.h"
+#include "app/win32/text_conversion.h"
 #include "link/site.h"
 #include "link/texts.h"
 
@@ -65,67 +66,6 @@ RECT ToRect(render::Rect r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 bool IsTopmost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 }  // namespace
-
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  std::wstring out(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), size);
-  return out;
-}
-
-std::string ToUtf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-// ---------------------------------------------------------------------------
-
-Dib::~Dib() { Release(); }
-
-void Dib::Release() {
-  if (dc_) {
-    SelectObject(dc_, previous_);
-    DeleteDC(dc_);
-  }
-  if (bitmap_) DeleteObject(bitmap_);
-  dc_ = nullptr;
-  bitmap_ = nullptr;
-  previous_ = nullptr;
-  bits_ = nullptr;
-  width_ = height_ = 0;
-}
-
-void Dib::SetSize(int width, int height) {
-  if (width == width_ && height == height_) return;
-  Release();
-  if (width <= 0 || height <= 0) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // negative: rows top-down, as the surfaces hold them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  dc_ = CreateCompatibleDC(nullptr);
-  if (!bitmap_ || !dc_ || !bits) {
-    Release();
-    throw std::runtime_error("Out of system resources: cannot create a bitmap for the watch");
-  }
-  previous_ = SelectObject(dc_, bitmap_);
-  bits_ = static_cast<uint32_t*>(bits);
-  width_ = width;
-  height_ = height;
-}
-
-// ---------------------------------------------------------------------------
 
 WatchWindow::WatchWindow(HINSTANCE instance, render::Frame::PictureSource facePicture,
                          render::Frame::PictureSource largePicture)

@@ -8,42 +8,10 @@
 #include "app/host.h"
 #include "app/watch.h"
 #include "app/win32/accessible.h"
+#include "app/win32/dib.h"
 #include "app/win32/time_text.h"
 
 namespace corvanel::app::win32 {
-
-// UTF-8, as the shared texts are written, to what the wide calls take.
-std::wstring Widen(std::string_view text);
-// What the wide calls give back, as UTF-8.
-std::string ToUtf8(std::wstring_view text);
-
-// A 32-bit top-down DIB section selected into its own memory DC: its pixel
-// words 0x00RRGGBB are the render surfaces' words, so rows copy as they are.
-class Dib {
- public:
-  Dib() = default;
-  Dib(const Dib&) = delete;
-  Dib& operator=(const Dib&) = delete;
-  ~Dib();
-
-  // Makes it width x height; the same size keeps the pixels.
-  void SetSize(int width, int height);
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  HDC Dc() const { return dc_; }
-  // Its pixels, for the frame to draw into; empty while it has no size.
-  render::Surface Pixels() { return render::Surface::Over(bits_, width_, height_, width_); }
-
- private:
-  void Release();
-
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-  uint32_t* bits_ = nullptr;
-  int width_ = 0;
-  int height_ = 0;
-};
 
 // The main window on Win32: the presenter TfWatch runs over. One instance,
 // on the thread that runs the message loop.
