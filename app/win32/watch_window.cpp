@@ -31,10 +31,10 @@ constexpr UINT kReportFacts = WM_APP + 1;
 // The link's action, posted by its accessible object: a click on the label.
 constexpr UINT kFollowLink = WM_APP + 2;
 
-// The tick lands this long after the wall-clock second turns: the local
-// clock moves in steps of the system's timer tick, and a reading within one
-// step of the second may still show the old one.
-constexpr int kPastTheSecondMs = 15;
+// A tick lands this long past the wall-clock second, so it reads the new
+// second: the local clock moves in steps of the system's timer tick, and a
+// reading within one step of the second may still show the old one.
+constexpr int kAfterSecondMs = 15;
 
 // Calls of Windows 10 (1607 and later), looked up so the program still
 // starts on older systems, where the whole desktop has one DPI.
@@ -71,7 +71,7 @@ WatchWindow::WatchWindow(HINSTANCE instance, render::Frame::PictureSource facePi
                          render::Frame::PictureSource largePicture)
     // Windows hands a program it starts no handle unless asked to.
     : instance_(instance),
-      watch_(*this, kPastTheSecondMs, std::move(facePicture), std::move(largePicture),
+      watch_(*this, kAfterSecondMs, std::move(facePicture), std::move(largePicture),
              WindowReport::FromEnvironment("w")) {}
 
 WatchWindow::~WatchWindow() {
