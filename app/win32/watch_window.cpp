@@ -402,8 +402,6 @@ void WatchWindow::SizeTop(render::Size size) {
   if (size == render::Size{bmpTop_.Width(), bmpTop_.Height()}) return;
   bmpTop_.SetSize(size.width, size.height);
   blankTop_ = true;
-  const RECT all{0, 0, size.width, size.height};
-  FillRect(bmpTop_.Dc(), &all, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 SIZE WatchWindow::MaxOuterSize() const {

@@ -74,8 +74,9 @@ class WatchWindow final : public WatchHost {
   WindowMetrics Metrics() const;
   // The surfaces and the label follow the client's size, where there is one.
   void FollowClientSize();
-  // bmpTop follows the client: a new one is blank, in the form's colour,
-  // until the first frame at its size is drawn into it.
+  // bmpTop follows the client. A new one is left as it comes: the first
+  // frame at its size, which TfWatch presents whole in the same handler,
+  // covers it.
   void SizeTop(render::Size size);
   // The largest outer size: the one that gives a 320 x 320 watch at this
   // window's DPI.
