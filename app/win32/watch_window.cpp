@@ -135,6 +135,8 @@ void WatchWindow::Create(int showCommand) {
   SizeTop(metrics.frame);
   watch_.FormCreate(metrics);
   created_ = true;
+  // Outside any message: the first frame is composed here, before it shows.
+  ComposeTop();
 
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
@@ -160,10 +162,7 @@ void WatchWindow::StopTimer() {
   KillTimer(window_, kTimerId);
 }
 
-void WatchWindow::Present(render::Rect damaged) {
-  blankTop_ = false;
-  ComposeTop(damaged);
-}
+void WatchWindow::Present(render::Rect damaged) { staleTop_ = render::Union(staleTop_, damaged); }
 
 void WatchWindow::ShowLabel(const LabelState& label) {
   label_ = label;
@@ -219,8 +218,12 @@ LRESULT CALLBACK WatchWindow::WindowProc(HWND window, UINT message, WPARAM wPara
   // Nothing may unwind through the system's frames: whatever a handler
   // throws is shown here, and the window carries on.
   try {
-    return self->Handle(window, message, wParam, lParam);
+    const LRESULT result = self->Handle(window, message, wParam, lParam);
+    self->ComposeTop();
+    return result;
   } catch (...) {
+    // What the handler changed before it threw shows behind the box.
+    self->ComposeTop();
     self->watch_.ShowEscapedError();
   }
   return 0;
@@ -401,7 +404,7 @@ void WatchWindow::FollowClientSize() {
 void WatchWindow::SizeTop(render::Size size) {
   if (size == render::Size{bmpTop_.Width(), bmpTop_.Height()}) return;
   bmpTop_.SetSize(size.width, size.height);
-  blankTop_ = true;
+  staleTop_ = {0, 0, size.width, size.height};
 }
 
 SIZE WatchWindow::MaxOuterSize() const {
@@ -462,9 +465,8 @@ void WatchWindow::PlaceLabel() {
   const render::Rect before = labelRect_;
   const render::Point at = label_.topLeft;
   labelRect_ = {at.x, at.y, at.x + labelExtent_.cx, at.y + labelExtent_.cy};
-  // The old place shows the face again, the new one the label. A blank
-  // bmpTop waits for its first frame, which draws the label with it.
-  if (!blankTop_) ComposeTop(render::Union(before, labelRect_));
+  // The old place shows the face again, the new one the label.
+  staleTop_ = render::Union(staleTop_, render::Union(before, labelRect_));
   if (!accessible_) return;
   const bool wasShown = accessible_->LinkShown();
   accessible_->SetLink(label_.visible, ToRect(labelRect_), labelText_, Widen(link::kSiteAddress));
@@ -476,7 +478,9 @@ void WatchWindow::PlaceLabel() {
   }
 }
 
-void WatchWindow::ComposeTop(render::Rect r) {
+void WatchWindow::ComposeTop() {
+  const render::Rect r = std::exchange(staleTop_, render::Rect{});
+  if (r.Empty()) return;
   // GDI may still be drawing into the section from an earlier call.
   GdiFlush();
   render::Surface pixels = bmpTop_.Pixels();

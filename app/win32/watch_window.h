@@ -74,9 +74,8 @@ class WatchWindow final : public WatchHost {
   WindowMetrics Metrics() const;
   // The surfaces and the label follow the client's size, where there is one.
   void FollowClientSize();
-  // bmpTop follows the client. A new one is left as it comes: the first
-  // frame at its size, which TfWatch presents whole in the same handler,
-  // covers it.
+  // bmpTop follows the client. A new one is left as it comes and marked
+  // stale whole, so the compose that ends the message writes every pixel.
   void SizeTop(render::Size size);
   // The largest outer size: the one that gives a 320 x 320 watch at this
   // window's DPI.
@@ -88,8 +87,8 @@ class WatchWindow final : public WatchHost {
   void MakeLabelFont();
   // Label1 as label_ asks, in its font at this DPI, on bmpTop and to tools.
   void PlaceLabel();
-  // bmpTop within `r`: the frame drawn there with the label over it.
-  void ComposeTop(render::Rect r);
+  // bmpTop within staleTop_: the frame drawn there with the label over it.
+  void ComposeTop();
   bool InLabel(int x, int y) const;
   // Tools that still hold the client's accessible object get errors from now on.
   void ReleaseAccessible();
@@ -104,7 +103,10 @@ class WatchWindow final : public WatchHost {
   // painting copies it out as it is, so the label never flickers where a
   // tick changed the frame.
   Dib bmpTop_;
-  bool blankTop_ = true;  // no frame drawn into bmpTop_ since it was made
+  // Where the frame or the label changed since bmpTop_ was last composed. A
+  // tick may move both, the hands and the label it hides: they are composed
+  // together, once, when the message that changed them is done.
+  render::Rect staleTop_;
 
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   bool timerArmed_ = false;
