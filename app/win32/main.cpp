@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/win32/png_face.h"
+#include "app/win32/text_conversion.h"
 #include "app/win32/watch_window.h"
 #include "assets/assets.h"
 #include "link/texts.h"

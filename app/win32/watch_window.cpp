@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/layout.h"
+#include "app/win32/text_conversion.h"
 #include "link/site.h"
 #include "link/texts.h"
 
@@ -30,10 +31,10 @@ constexpr UINT kReportFacts = WM_APP + 1;
 // The link's action, posted by its accessible object: a click on the label.
 constexpr UINT kFollowLink = WM_APP + 2;
 
-// The tick lands this long after the wall-clock second turns: the local
-// clock moves in steps of the system's timer tick, and a reading within one
-// step of the second may still show the old one.
-constexpr int kPastTheSecondMs = 15;
+// A tick lands this long past the wall-clock second, so it reads the new
+// second: the local clock moves in steps of the system's timer tick, and a
+// reading within one step of the second may still show the old one.
+constexpr int kAfterSecondMs = 15;
 
 // Calls of Windows 10 (1607 and later), looked up so the program still
 // starts on older systems, where the whole desktop has one DPI.
@@ -66,72 +67,11 @@ bool IsTopmost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & W
 
 }  // namespace
 
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  std::wstring out(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), size);
-  return out;
-}
-
-std::string ToUtf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-// ---------------------------------------------------------------------------
-
-Dib::~Dib() { Release(); }
-
-void Dib::Release() {
-  if (dc_) {
-    SelectObject(dc_, previous_);
-    DeleteDC(dc_);
-  }
-  if (bitmap_) DeleteObject(bitmap_);
-  dc_ = nullptr;
-  bitmap_ = nullptr;
-  previous_ = nullptr;
-  bits_ = nullptr;
-  width_ = height_ = 0;
-}
-
-void Dib::SetSize(int width, int height) {
-  if (width == width_ && height == height_) return;
-  Release();
-  if (width <= 0 || height <= 0) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // negative: rows top-down, as the surfaces hold them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  dc_ = CreateCompatibleDC(nullptr);
-  if (!bitmap_ || !dc_ || !bits) {
-    Release();
-    throw std::runtime_error("Out of system resources: cannot create a bitmap for the watch");
-  }
-  previous_ = SelectObject(dc_, bitmap_);
-  bits_ = static_cast<uint32_t*>(bits);
-  width_ = width;
-  height_ = height;
-}
-
-// ---------------------------------------------------------------------------
-
 WatchWindow::WatchWindow(HINSTANCE instance, render::Frame::PictureSource facePicture,
                          render::Frame::PictureSource largePicture)
     // Windows hands a program it starts no handle unless asked to.
     : instance_(instance),
-      watch_(*this, kPastTheSecondMs, std::move(facePicture), std::move(largePicture),
+      watch_(*this, kAfterSecondMs, std::move(facePicture), std::move(largePicture),
              WindowReport::FromEnvironment("w")) {}
 
 WatchWindow::~WatchWindow() {
@@ -195,6 +135,8 @@ void WatchWindow::Create(int showCommand) {
   SizeTop(metrics.frame);
   watch_.FormCreate(metrics);
   created_ = true;
+  // Outside any message: the first frame is composed here, before it shows.
+  ComposeTop();
 
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
@@ -220,10 +162,7 @@ void WatchWindow::StopTimer() {
   KillTimer(window_, kTimerId);
 }
 
-void WatchWindow::Present(render::Rect damaged) {
-  blankTop_ = false;
-  ComposeTop(damaged);
-}
+void WatchWindow::Present(render::Rect damaged) { staleTop_ = render::Union(staleTop_, damaged); }
 
 void WatchWindow::ShowLabel(const LabelState& label) {
   label_ = label;
@@ -277,8 +216,12 @@ LRESULT CALLBACK WatchWindow::WindowProc(HWND window, UINT message, WPARAM wPara
   // Nothing may unwind through the system's frames: whatever a handler
   // throws is shown here, and the window carries on.
   try {
-    return self->Handle(window, message, wParam, lParam);
+    const LRESULT result = self->Handle(window, message, wParam, lParam);
+    self->ComposeTop();
+    return result;
   } catch (...) {
+    // What the handler changed before it threw shows behind the box.
+    self->ComposeTop();
     self->watch_.ShowEscapedError();
   }
   return 0;
@@ -459,9 +402,7 @@ void WatchWindow::FollowClientSize() {
 void WatchWindow::SizeTop(render::Size size) {
   if (size == render::Size{bmpTop_.Width(), bmpTop_.Height()}) return;
   bmpTop_.SetSize(size.width, size.height);
-  blankTop_ = true;
-  const RECT all{0, 0, size.width, size.height};
-  FillRect(bmpTop_.Dc(), &all, GetSysColorBrush(COLOR_BTNFACE));
+  staleTop_ = {0, 0, size.width, size.height};
 }
 
 SIZE WatchWindow::MaxOuterSize() const {
@@ -522,9 +463,8 @@ void WatchWindow::PlaceLabel() {
   const render::Rect before = labelRect_;
   const render::Point at = label_.topLeft;
   labelRect_ = {at.x, at.y, at.x + labelExtent_.cx, at.y + labelExtent_.cy};
-  // The old place shows the face again, the new one the label. A blank
-  // bmpTop waits for its first frame, which draws the label with it.
-  if (!blankTop_) ComposeTop(render::Union(before, labelRect_));
+  // The old place shows the face again, the new one the label.
+  staleTop_ = render::Union(staleTop_, render::Union(before, labelRect_));
   if (!accessible_) return;
   const bool wasShown = accessible_->LinkShown();
   accessible_->SetLink(label_.visible, ToRect(labelRect_), labelText_, Widen(link::kSiteAddress));
@@ -536,7 +476,9 @@ void WatchWindow::PlaceLabel() {
   }
 }
 
-void WatchWindow::ComposeTop(render::Rect r) {
+void WatchWindow::ComposeTop() {
+  const render::Rect r = std::exchange(staleTop_, render::Rect{});
+  if (r.Empty()) return;
   // GDI may still be drawing into the section from an earlier call.
   GdiFlush();
   render::Surface pixels = bmpTop_.Pixels();

@@ -8,42 +8,10 @@
 #include "app/host.h"
 #include "app/watch.h"
 #include "app/win32/accessible.h"
+#include "app/win32/dib.h"
 #include "app/win32/time_text.h"
 
 namespace corvanel::app::win32 {
-
-// UTF-8, as the shared texts are written, to what the wide calls take.
-std::wstring Widen(std::string_view text);
-// What the wide calls give back, as UTF-8.
-std::string ToUtf8(std::wstring_view text);
-
-// A 32-bit top-down DIB section selected into its own memory DC: its pixel
-// words 0x00RRGGBB are the render surfaces' words, so rows copy as they are.
-class Dib {
- public:
-  Dib() = default;
-  Dib(const Dib&) = delete;
-  Dib& operator=(const Dib&) = delete;
-  ~Dib();
-
-  // Makes it width x height; the same size keeps the pixels.
-  void SetSize(int width, int height);
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  HDC Dc() const { return dc_; }
-  // Its pixels, for the frame to draw into; empty while it has no size.
-  render::Surface Pixels() { return render::Surface::Over(bits_, width_, height_, width_); }
-
- private:
-  void Release();
-
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-  uint32_t* bits_ = nullptr;
-  int width_ = 0;
-  int height_ = 0;
-};
 
 // The main window on Win32: the presenter TfWatch runs over. One instance,
 // on the thread that runs the message loop.
@@ -106,8 +74,8 @@ class WatchWindow final : public WatchHost {
   WindowMetrics Metrics() const;
   // The surfaces and the label follow the client's size, where there is one.
   void FollowClientSize();
-  // bmpTop follows the client: a new one is blank, in the form's colour,
-  // until the first frame at its size is drawn into it.
+  // bmpTop follows the client. A new one is left as it comes and marked
+  // stale whole, so the compose that ends the message writes every pixel.
   void SizeTop(render::Size size);
   // The largest outer size: the one that gives a 320 x 320 watch at this
   // window's DPI.
@@ -119,8 +87,8 @@ class WatchWindow final : public WatchHost {
   void MakeLabelFont();
   // Label1 as label_ asks, in its font at this DPI, on bmpTop and to tools.
   void PlaceLabel();
-  // bmpTop within `r`: the frame drawn there with the label over it.
-  void ComposeTop(render::Rect r);
+  // bmpTop within staleTop_: the frame drawn there with the label over it.
+  void ComposeTop();
   bool InLabel(int x, int y) const;
   // Tools that still hold the client's accessible object get errors from now on.
   void ReleaseAccessible();
@@ -135,7 +103,10 @@ class WatchWindow final : public WatchHost {
   // painting copies it out as it is, so the label never flickers where a
   // tick changed the frame.
   Dib bmpTop_;
-  bool blankTop_ = true;  // no frame drawn into bmpTop_ since it was made
+  // Where the frame or the label changed since bmpTop_ was last composed. A
+  // tick may move both, the hands and the label it hides: they are composed
+  // together, once, when the message that changed them is done.
+  render::Rect staleTop_;
 
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   bool timerArmed_ = false;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/win32/text_conversion.h"
 #include "app/win32/watch_window.h"
 
 namespace corvanel::app::win32 {
