@@ -28,23 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "app/win32/text_conversion.h"
+
 namespace {
 
-std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-std::wstring Widen(const char* text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring out(static_cast<size_t>(size > 0 ? size : 1), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
-  out.resize(out.size() - 1);
-  return out;
-}
+using corvanel::app::win32::ToUtf8;
+using corvanel::app::win32::Widen;
 
 // Line feeds and backslashes escaped, so a text with several lines stays on one.
 std::string Escape(const std::string& text) {
