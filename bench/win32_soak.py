@@ -23,8 +23,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from desktop_harness import (Report, crop_picture, differences, frame_picture, keep_mismatch, open_fds,
-                             read_picture, seconds_of, smaps, write_picture, xres)
+from clock_report import Report, seconds_of
+from desktop_harness import open_fds, smaps, xres
+from pictures import crop_picture, differences, frame_picture, keep_mismatch, read_picture, write_picture
 from wine_session import Session, numbers, set_log_pixels
 
 HERE = os.path.dirname(os.path.abspath(__file__))
