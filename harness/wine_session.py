@@ -491,6 +491,27 @@ class Session:
                 raise AssertionError("Corvanel.exe ended with %d" % self.clock.returncode)
             time.sleep(0.02)
 
+    def next_tick(self, timeout=10):
+        """Returns once the clock has read the time again: what the window
+        was handed before, its input and the messages posted to it, it has
+        handled by then, since a tick comes after them."""
+        report = Report(self.report_path)
+        readings = len(report.readings())
+        end = time.monotonic() + timeout
+        while len(report.readings()) <= readings:
+            if time.monotonic() > end:
+                raise AssertionError("the clock read no time in %d s" % timeout)
+            if self.clock.poll() is not None:
+                raise AssertionError("Corvanel.exe ended with %d" % self.clock.returncode)
+            time.sleep(0.05)
+
+    def box_once_ticked(self, title):
+        """Whether a box titled `title` is there, shown or not yet, once the
+        clock has ticked again. A box a handler before made is there by then:
+        it is made before the loop that runs the tick after it."""
+        self.next_tick()
+        return self.inspect("gone", title, "#32770", "0")[0] != 0
+
     def refresh_report(self):
         blocks = len(read_facts(self.report_path))
         self.inspect("post", "Corvanel", str(REPORT_FACTS))

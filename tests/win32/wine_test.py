@@ -464,7 +464,7 @@ class SiteTest(WineCase):
         s.keys("alt+a", "v")
         opened = wait_file(record, 15)
         self.check(opened == SITE_ADDRESS + "\n", "&Visit hands " + SITE_ADDRESS + " to the browser", repr(opened))
-        self.check(read_box(s, "Corvanel") is None if opened else True, "no failure box when the browser starts")
+        self.check(not s.box_once_ticked("Corvanel") if opened else True, "no failure box when the browser starts")
         os.remove(record) if os.path.exists(record) else None
 
         # The hand cursor over the label only.
@@ -477,11 +477,18 @@ class SiteTest(WineCase):
         self.check(wait_until(lambda: s.refresh_report().get("cursor_hand") == "0", 20),
                    "the cursor is the arrow over the face")
 
-        # A click on the face beside the label opens nothing.
+        # A click on the face beside the label opens nothing. Once the window
+        # has handled it, the label's click goes to a browser of its own, which
+        # starts after the face's would have, and runs as long.
         s.xdo("click", "1")
-        self.check(wait_file(record, 3) is None, "a click on the face opens nothing")
+        s.next_tick()
+        label_record = record + ".label"
+        if os.path.exists(label_record):
+            os.remove(label_record)
+        register_browser(s, label_record)
         click_label(s, report)
-        opened = wait_file(record, 15)
+        opened = wait_file(label_record, 15)
+        self.check(not os.path.exists(record), "a click on the face opens nothing", "%s was written" % record)
         self.check(opened == SITE_ADDRESS + "\n", "a click on the label hands " + SITE_ADDRESS + " to the browser", repr(opened))
 
         # No browser registered for https: the shell refuses, both ways show the box.
@@ -561,7 +568,7 @@ class AccessTest(WineCase):
         opened = wait_file(record, 15)
         self.check(opened == SITE_ADDRESS + "\n", "the link's action hands " + SITE_ADDRESS + " to the browser",
                    repr(opened))
-        self.check(read_box(s, "Corvanel") is None if opened else True, "no failure box when the browser starts")
+        self.check(not s.box_once_ticked("Corvanel") if opened else True, "no failure box when the browser starts")
         s.close_clock()
 
         # No browser: the failure box, as after a click.
