@@ -55,9 +55,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from desktop_harness import (LIBFAKETIME, WATCH_SIDE, Desktop, Report, clean_tree, die_with_parent,
-                             frame_picture, read_picture, rgb_from_bgrx, run_ns, same_picture, seconds_and_ms,
-                             wait_for)
+from clock_report import Report, seconds_and_ms
+from desktop_harness import LIBFAKETIME, WATCH_SIDE, Desktop, clean_tree, die_with_parent, rgb_from_bgrx, run_ns, smaps
+from desktop_harness import wait_for
+from pictures import frame_picture, read_picture, same_picture
 from weston import Weston
 from Xlib import X
 
@@ -107,17 +108,6 @@ def switches(pid):
         name = fields["Name"].strip()
         by_thread[name] = by_thread.get(name, 0) + int(fields["voluntary_ctxt_switches"])
     return by_thread
-
-
-def rollup(pid):
-    """Rss and Pss in bytes."""
-    out = {}
-    with open(f"/proc/{pid}/smaps_rollup") as f:
-        for line in f:
-            key, _, rest = line.partition(":")
-            if key in ("Rss", "Pss", "Private_Dirty", "Anonymous"):
-                out[key] = int(rest.split()[0]) * 1024
-    return out
 
 
 def maps(pid):
@@ -315,9 +305,9 @@ def stop(proc):
 def memory_after_start(clients):
     print("\n== memory after start (smaps_rollup) ==")
     for name, c in clients.items():
-        r = rollup(c.proc.pid)
-        print(f"{name:28s} RSS {r['Rss'] / MB:6.1f} MB  PSS {r['Pss'] / MB:6.1f} MB  "
-              f"anonymous {r['Anonymous'] / MB:5.1f} MB")
+        r = smaps(c.proc.pid)
+        print(f"{name:28s} RSS {r.rss / MB:6.1f} MB  PSS {r.pss / MB:6.1f} MB  "
+              f"anonymous {r.anon / MB:5.1f} MB")
 
 
 def memory_by_mapping(clients):
@@ -437,7 +427,7 @@ def measure(args, clients):
     for name, c in clients.items():
         if c.proc.poll() is not None:
             raise SystemExit(f"desktop_bench: {name} ended with status {c.proc.returncode}")
-    rss = {n: rollup(c.proc.pid)["Rss"] / MB for n, c in clients.items()}
+    rss = {n: smaps(c.proc.pid).rss / MB for n, c in clients.items()}
     servers = {n: c.servers for n, c in clients.items()}
     servers_ns = lambda n: sum(run_ns(p) for p in servers[n])
     before = {n: (Usage(c.proc.pid), servers_ns(n)) for n, c in clients.items()}
@@ -612,19 +602,19 @@ def day(args, work):
     c = corvanel(args, report=report, env=env)
     try:
         time.sleep(2)
-        first = rollup(c.proc.pid)
+        first = smaps(c.proc.pid)
         ticks0 = len(Report(report).ticks())
         samples = []
         t0 = time.monotonic()
         while time.monotonic() - t0 < args.day_seconds:
             time.sleep(args.day_seconds / 6)
-            samples.append(rollup(c.proc.pid))
+            samples.append(smaps(c.proc.pid))
         ticks = Report(report).ticks()
         print(f"\n== memory over a day: faketime x{args.day_speed}, {args.day_seconds:.0f} s ==")
         print(f"{len(ticks) - ticks0} ticks in {time.monotonic() - t0:.0f} s, "
               f"{len(set(s for s, _ in ticks))} distinct seconds of the day shown")
-        print(f"RSS MB: {first['Rss'] / MB:.1f} -> " + " ".join(f"{s['Rss'] / MB:.1f}" for s in samples))
-        print(f"PSS MB: {first['Pss'] / MB:.1f} -> " + " ".join(f"{s['Pss'] / MB:.1f}" for s in samples))
+        print(f"RSS MB: {first.rss / MB:.1f} -> " + " ".join(f"{s.rss / MB:.1f}" for s in samples))
+        print(f"PSS MB: {first.pss / MB:.1f} -> " + " ".join(f"{s.pss / MB:.1f}" for s in samples))
     finally:
         c.close()
 

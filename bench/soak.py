@@ -11,8 +11,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from desktop_harness import (LIBFAKETIME, Desktop, Report, differences, frame_picture, open_fds, read_picture,
-                             seconds_of, smaps, wait_for, xres)
+from clock_report import Report, seconds_of
+from desktop_harness import LIBFAKETIME, Desktop, open_fds, smaps, wait_for, xres
+from pictures import differences, frame_picture, read_picture
 
 SPEED = 360
 MB = 1024 * 1024

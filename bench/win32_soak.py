@@ -23,8 +23,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from desktop_harness import (Report, crop_picture, differences, frame_picture, keep_mismatch, open_fds,
-                             read_picture, seconds_of, smaps, write_picture, xres)
+from clock_report import Report, seconds_of
+from desktop_harness import open_fds, smaps, xres
+from pictures import crop_picture, differences, frame_picture, keep_mismatch, read_picture, write_picture
 from wine_session import Session, numbers, set_log_pixels
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -129,13 +130,16 @@ def last_frame(s, args):
     return False, f"the client area {w}x{h} differs from the frame at {hms} in {count} pixels; see {shot} and {diff}"
 
 
-def main():
-    args = parse()
+def require_tools(args):
     for tool in ("Xvfb", "openbox", "xdotool", "xrestop", "faketime", "convert"):
         if shutil.which(tool) is None:
             raise SystemExit(f"win32_soak: {tool} is not installed")
     if not os.path.isfile(args.frame):
         raise SystemExit(f"win32_soak: {args.frame} is missing: cmake --build build --target corvanel-frame")
+
+
+def soak_session(args):
+    """The 64-bit build's session, with its prefix, screenshots and report under args.work."""
     os.makedirs(args.work, exist_ok=True)
     s = Session(64, "win32_soak")
     s.prefix = os.path.join(args.work, "wineprefix-win64")
@@ -146,61 +150,72 @@ def main():
         raise SystemExit("win32_soak: this machine cannot run 64-bit Windows programs")
     s.require("Corvanel.exe")
     s.require("corvanel-inspect.exe")
-    try:
-        # The prefix is made and its density set before the fake clock starts.
-        s.start()
-        set_log_pixels(s, args.dpi)
-        report = s.start_clock(f"@{START} x{args.speed}")
-        pid = wine_process(s.clock.pid)
-        if pid is None:
-            raise SystemExit("win32_soak: no process runs Corvanel.exe")
-        max_w, max_h = numbers(report["max_outer"])
-        # The surfaces follow the window's size: memory is sampled at the start-up size.
-        home = [str(v) for v in numbers(report["window"])[2:]]
-        plan = sizes(args.resizes, max_w, max_h)
-        # A density change in the prefix at a quarter, a half and three quarters of the run.
-        dpi_plan = {args.samples // 4: 96, args.samples // 2: 192, 3 * args.samples // 4: 120}
-        dpi_seen = []
-        print(f"win32_soak: Corvanel.exe under Wine 64-bit, faketime from {START} at x{args.speed} for "
-              f"{args.seconds} s ({args.seconds * args.speed / 3600:.1f} h of the clock), {args.resizes} resizes "
-              f"through openbox (outer sizes 160x200 to {max_w}x{max_h}), LogPixels {args.dpi} at the start")
-        time.sleep(2)  # the first ticks and the first paint
-        print(HEAD)
-        t0 = time.monotonic()
-        samples = [sample(s, pid, 0.0)]
-        print(row(samples[0], s.readings()[-1][:8], 0), flush=True)
-        done = 0
-        for k in range(1, args.samples + 1):
-            until = t0 + args.seconds * k / args.samples
-            target = args.resizes * k // args.samples
-            while done < target:
-                w, h = plan[done]
-                s.xdo("windowsize", s.xid, str(w), str(h))
-                done += 1
-                time.sleep(max(0.0, (until - time.monotonic()) / (target - done + 1) * 0.9))
-            time.sleep(max(0.0, until - time.monotonic()))
-            if s.clock.poll() is not None:
-                raise SystemExit(f"win32_soak: Corvanel.exe ended with {s.clock.returncode}")
-            if k in dpi_plan:
-                for key in ("HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"):
-                    s.reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi_plan[k]), "/f")
-                seen = s.refresh_report()
-                dpi_seen.append((dpi_plan[k], seen.get("dpi"), seen.get("window")))
-                print(f"{time.monotonic() - t0:6.0f} LogPixels set to {dpi_plan[k]}: the window reports "
-                      f"{seen.get('dpi')} DPI, outer {seen.get('window')}", flush=True)
-            s.xdo("windowsize", s.xid, *home)
-            time.sleep(0.5)
-            samples.append(sample(s, pid, time.monotonic() - t0))
-            print(row(samples[-1], s.readings()[-1][:8], done), flush=True)
-        w, h = plan[-1]
-        s.xdo("windowsize", s.xid, str(w), str(h))
-        time.sleep(1.5)  # the last resize's paint
-        frame_ok, frame_text = last_frame(s, args)
-        seen = s.readings()
-        status = s.close_clock()
-    finally:
-        s.stop()
+    return s
 
+
+def change_density(s, dpi, t0):
+    """Sets the prefix's LogPixels while the clock runs; returns what the window then reports."""
+    for key in ("HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"):
+        s.reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    seen = s.refresh_report()
+    print(f"{time.monotonic() - t0:6.0f} LogPixels set to {dpi}: the window reports "
+          f"{seen.get('dpi')} DPI, outer {seen.get('window')}", flush=True)
+    return dpi, seen.get("dpi"), seen.get("window")
+
+
+class Run:
+    """What a soak saw: the samples, the resizes done, the start-up outer
+    size the samples are taken at, and each density change's answer."""
+
+    def __init__(self, home):
+        self.samples, self.done, self.home, self.dpi_seen = [], 0, home, []
+
+
+def soak(s, args, report, pid):
+    """Resizes the window through the window manager, args.resizes times
+    spread over args.seconds, and samples it args.samples times at even
+    steps, each back at the start-up size, since the surfaces follow the
+    window's size; the density changes at a quarter, a half and three
+    quarters of the run. Ends at the last size of the plan."""
+    max_w, max_h = numbers(report["max_outer"])
+    run = Run([str(v) for v in numbers(report["window"])[2:]])
+    plan = sizes(args.resizes, max_w, max_h)
+    dpi_plan = {args.samples // 4: 96, args.samples // 2: 192, 3 * args.samples // 4: 120}
+    print(f"win32_soak: Corvanel.exe under Wine 64-bit, faketime from {START} at x{args.speed} for "
+          f"{args.seconds} s ({args.seconds * args.speed / 3600:.1f} h of the clock), {args.resizes} resizes "
+          f"through openbox (outer sizes 160x200 to {max_w}x{max_h}), LogPixels {args.dpi} at the start")
+    time.sleep(2)  # the first ticks and the first paint
+    print(HEAD)
+    t0 = time.monotonic()
+    run.samples.append(sample(s, pid, 0.0))
+    print(row(run.samples[0], s.readings()[-1][:8], 0), flush=True)
+    for k in range(1, args.samples + 1):
+        until = t0 + args.seconds * k / args.samples
+        target = args.resizes * k // args.samples
+        while run.done < target:
+            w, h = plan[run.done]
+            s.xdo("windowsize", s.xid, str(w), str(h))
+            run.done += 1
+            time.sleep(max(0.0, (until - time.monotonic()) / (target - run.done + 1) * 0.9))
+        time.sleep(max(0.0, until - time.monotonic()))
+        if s.clock.poll() is not None:
+            raise SystemExit(f"win32_soak: Corvanel.exe ended with {s.clock.returncode}")
+        if k in dpi_plan:
+            run.dpi_seen.append(change_density(s, dpi_plan[k], t0))
+        s.xdo("windowsize", s.xid, *run.home)
+        time.sleep(0.5)
+        run.samples.append(sample(s, pid, time.monotonic() - t0))
+        print(row(run.samples[-1], s.readings()[-1][:8], run.done), flush=True)
+    w, h = plan[-1]
+    s.xdo("windowsize", s.xid, str(w), str(h))
+    time.sleep(1.5)  # the last resize's paint
+    return run
+
+
+def verdict(run, seen, status, frame_ok, frame_text):
+    """Prints the figures from the first sample after the start to the end;
+    returns whether every count and the memory stayed flat."""
+    samples = run.samples
     first, middle, last = samples[1], samples[len(samples) // 2], samples[-1]
     steady = samples[1:]
     spread = lambda key: max(m[key] for m in steady) - min(m[key] for m in steady)
@@ -218,20 +233,42 @@ def main():
     day = [seconds_of(t) for t in seen]
     covered = sum((b - a) % 86400 for a, b in zip(day, day[1:]))
     print(f"win32_soak: {len(seen)} readings of the clock over {covered / 3600:.1f} h of its time, from {seen[0][:8]} "
-          f"to {seen[-1][:8]}; {done} resizes, and {len(samples) - 1} back to the start-up size {'x'.join(home)} "
-          f"before the samples; exit status {status}")
+          f"to {seen[-1][:8]}; {run.done} resizes, and {len(samples) - 1} back to the start-up size "
+          f"{'x'.join(run.home)} before the samples; exit status {status}")
     if all(m["gdi"] == 0 and m["user"] == 0 for m in samples):
         print(f"win32_soak: GetGuiResources answers 0 for GDI and USER at every sample (error "
               f"{samples[0]['gdi_error']}, 120 is ERROR_CALL_NOT_IMPLEMENTED): Wine does not count them")
     if all(m["handles"] == 0 for m in samples) or all(m["win_private"] == 0 for m in samples):
         print("win32_soak: GetProcessHandleCount and PrivateUsage answer 0 for another process under Wine; "
               "the pagefile usage, Linux's anonymous memory, the descriptors and the X resources stand in for them")
-    for wanted, got, outer in dpi_seen:
+    for wanted, got, outer in run.dpi_seen:
         print(f"win32_soak: LogPixels {wanted} while running: the window kept {got} DPI, outer {outer}")
     print(f"win32_soak: last frame: {frame_text}")
     flat = (spread("gdi") == 0 and spread("user") == 0 and last["handles"] <= first["handles"] and
             spread("commit") <= MB and spread("anon") <= MB and last["fds"] <= first["fds"] and len(xsets) == 1)
     print(f"win32_soak: {'flat' if flat else 'NOT FLAT'}; last frame {'equal' if frame_ok else 'DIFFERENT'}")
+    return flat
+
+
+def main():
+    args = parse()
+    require_tools(args)
+    s = soak_session(args)
+    try:
+        # The prefix is made and its density set before the fake clock starts.
+        s.start()
+        set_log_pixels(s, args.dpi)
+        report = s.start_clock(f"@{START} x{args.speed}")
+        pid = wine_process(s.clock.pid)
+        if pid is None:
+            raise SystemExit("win32_soak: no process runs Corvanel.exe")
+        run = soak(s, args, report, pid)
+        frame_ok, frame_text = last_frame(s, args)
+        seen = s.readings()
+        status = s.close_clock()
+    finally:
+        s.stop()
+    flat = verdict(run, seen, status, frame_ok, frame_text)
     sys.exit(0 if flat and frame_ok and status == 0 else 1)
 
 

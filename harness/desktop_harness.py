@@ -1,16 +1,16 @@
-"""The desktop the window tests and the desktop benchmarks run the clock on
-(tests/ and bench/ both import it; it imports neither):
-a private Xvfb with openbox, a window's pixels, the comparison with the
-frame tool's pictures, the program's test report, and the CPU time,
-memory, descriptors and X resources the soaks and the benchmarks sample.
-The Wine prefixes are wine_prefix.py's.
+"""The Linux desktop the window tests and the benchmarks run the clock on
+(tests/ and bench/ both import it; it imports neither): a private Xvfb with
+openbox, a window's pixels, and the CPU time, memory, descriptors and X
+resources the soaks and the benchmarks sample of a process. Pictures and
+their comparison are pictures.py's, the clock's test report
+clock_report.py's, Wine's sessions and prefixes wine_session.py's.
 
 Every Desktop starts its own Xvfb on a free display (Xvfb picks it and
 tells us through -displayfd) and its own openbox, and removes both and its
 temporary tree at the end, so users run in any order and side by side.
-Pictures are (width, height, bytes RGB); rectangles are (x, y, width, height).
 """
 
+import collections
 import ctypes
 import glob
 import os
@@ -24,8 +24,7 @@ import time
 
 from Xlib import X, display as xdisplay
 
-# package_test.py still takes it from here.
-from wine_prefix import prepare_prefix  # noqa: F401
+from pictures import write_picture
 
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 # A compositing manager to run beside openbox, as "xcompmgr -n" (Debian's
@@ -309,97 +308,6 @@ def rgb_from_bgrx(data, width, height):
     return bytes(rgb)
 
 
-# --- pictures ---------------------------------------------------------------
-
-
-def read_picture(path, crop=None):
-    """A picture file's pixels, or those of the rectangle `crop` of it."""
-    argv = ["convert", path]
-    if crop:
-        x, y, w, h = crop
-        argv += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
-    data = subprocess.run(argv + ["-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
-    # P6, width, height, maxval, each after white space, then the samples.
-    match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
-    if not match:
-        raise AssertionError(f"{path}: convert gave no 8-bit PPM")
-    return int(match.group(1)), int(match.group(2)), data[match.end():]
-
-
-def write_picture(path, picture):
-    w, h, rgb = picture
-    subprocess.run(["convert", "ppm:-", path], input=b"P6\n%d %d\n255\n" % (w, h) + rgb, check=True)
-    return path
-
-
-def crop_picture(picture, rect):
-    w, _, data = picture
-    x, y, cw, ch = rect
-    return cw, ch, b"".join(data[((y + r) * w + x) * 3:((y + r) * w + x + cw) * 3] for r in range(ch))
-
-
-def frame_picture(frame_tool, time_text, size, out, face=None):
-    """The frame tool's picture of `time_text` (HH:MM:SS) at `size` (w, h)."""
-    argv = [frame_tool, "--time", time_text, "--size", "%dx%d" % size, "--out", out]
-    if face:
-        argv += ["--face", face]
-    subprocess.run(argv, check=True)
-    return out
-
-
-def _masked(picture, masks):
-    w, h, data = picture
-    out = bytearray(data)
-    for (x, y, mw, mh) in masks:
-        lo, hi = max(x, 0), min(x + mw, w)
-        for row in range(max(y, 0), min(y + mh, h)):
-            if hi > lo:
-                out[(row * w + lo) * 3:(row * w + hi) * 3] = bytes((hi - lo) * 3)
-    return out
-
-
-def same_picture(actual, expected, masks=()):
-    """Whether two pictures are equal outside the rectangles `masks`."""
-    return actual[:2] == expected[:2] and _masked(actual, masks) == _masked(expected, masks)
-
-
-def differences(actual, expected, masks=()):
-    """How many pixels differ between two pictures outside the rectangles
-    `masks`, and the first of them as (x, y); different sizes count as all."""
-    aw, ah, _ = actual
-    if (aw, ah) != expected[:2]:
-        return max(aw * ah, 1), None
-    a, e = _masked(actual, masks), _masked(expected, masks)
-    if a == e:
-        return 0, None
-    count, first, row = 0, None, aw * 3
-    for y in range(ah):
-        if a[y * row:(y + 1) * row] == e[y * row:(y + 1) * row]:
-            continue
-        for x in range(aw):
-            i = y * row + x * 3
-            if a[i:i + 3] != e[i:i + 3]:
-                count += 1
-                first = first or (x, y)
-    return count, first
-
-
-def keep_mismatch(work, name, actual, expected, masks=()):
-    """Writes the actual picture and one marking in magenta where it
-    differs from `expected` into `work`; returns both files' names."""
-    os.makedirs(work, exist_ok=True)
-    actual_path = write_picture(os.path.join(work, name + "-actual.png"), actual)
-    w, h, data = actual
-    diff = bytearray(data)
-    if (w, h) == expected[:2]:
-        a, e = _masked(actual, masks), _masked(expected, masks)
-        for i in range(0, len(a), 3):
-            if a[i:i + 3] != e[i:i + 3]:
-                diff[i:i + 3] = b"\xff\x00\xff"
-    diff_path = write_picture(os.path.join(work, name + "-diff.png"), (w, h, bytes(diff)))
-    return actual_path, diff_path
-
-
 # --- a process's resources --------------------------------------------------
 # What the soaks and the benchmarks sample of a process, from /proc and the
 # X server.
@@ -419,19 +327,22 @@ def run_ns(pid):
     return total
 
 
+Memory = collections.namedtuple("Memory", "rss pss private anon")
+
+
 def smaps(pid):
-    """RSS, PSS, the private part and the anonymous part, in bytes. PSS
-    and the private bytes count a library's page as shared while another
-    process maps it too, so they move when other programs start or end on
-    the machine; RSS and the anonymous memory (heap, stacks) are the
-    clock's alone."""
+    """RSS, PSS, the private part and the anonymous part, in bytes, from
+    smaps_rollup. PSS and the private bytes count a library's page as shared
+    while another process maps it too, so they move when other programs
+    start or end on the machine; RSS and the anonymous memory (heap,
+    stacks) are the clock's alone."""
     fields = {}
     with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:
             m = re.match(r"(\w+):\s+(\d+) kB", line)
             if m:
                 fields[m.group(1)] = int(m.group(2)) * 1024
-    return fields["Rss"], fields["Pss"], fields["Private_Clean"] + fields["Private_Dirty"], fields["Anonymous"]
+    return Memory(fields["Rss"], fields["Pss"], fields["Private_Clean"] + fields["Private_Dirty"], fields["Anonymous"])
 
 
 XRES_KEYS = ("windows", "GCs", "fonts", "pixmaps", "pictures", "glyphsets", "colormaps", "passive grabs", "cursors",
@@ -465,73 +376,3 @@ def open_fds(pid):
         counts.append(len(os.listdir(f"/proc/{pid}/fd")))
         time.sleep(0.02)
     return min(counts)
-
-
-# --- the test report ------------------------------------------------------------
-# The clock writes these lines where CORVANEL_TEST_REPORT points:
-#   now HH:MM:SS.mmm                 each reading of the clock
-#   activate                         an activation; its reading follows
-#   label visible=1 x=8 ... family=  the label's state, the family last
-
-
-class Report:
-    def __init__(self, path):
-        self.path = path
-
-    def lines(self):
-        try:
-            with open(self.path, encoding="utf-8") as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
-
-    def readings(self):
-        """Every reading of the clock, as "HH:MM:SS.mmm"."""
-        return [line.split()[1] for line in self.lines() if line.startswith("now ")]
-
-    def activations(self):
-        """The reading taken at each activation of the window."""
-        lines = self.lines()
-        return [lines[i + 1].split()[1] for i, line in enumerate(lines[:-1])
-                if line == "activate" and lines[i + 1].startswith("now ")]
-
-    def ticks(self):
-        """The ticks' readings as (seconds of the day, ms): the creation's
-        reading and those the activations take are left out."""
-        out, skip_next = [], True
-        for line in self.lines():
-            if line == "activate":
-                skip_next = True
-            elif line.startswith("now "):
-                if not skip_next:
-                    out.append(seconds_and_ms(line.split()[1]))
-                skip_next = False
-        return out
-
-    def label(self):
-        """The last label state reported, as a dict of ints and the family."""
-        lines = [line for line in self.lines() if line.startswith("label ")]
-        if not lines:
-            raise AssertionError(f"{self.path}: no label report")
-        head, _, family = lines[-1].partition(" family=")
-        fields = dict(kv.split("=", 1) for kv in head.split()[1:])
-        out = {k: (int(v) if re.fullmatch(r"-?\d+", v) else v) for k, v in fields.items()}
-        out["family"] = family
-        return out
-
-    def label_rect(self):
-        label = self.label()
-        return label["x"], label["y"], label["w"], label["h"]
-
-
-def seconds_and_ms(reading):
-    """"HH:MM:SS.mmm" as (seconds of the day, ms)."""
-    hms, _, ms = reading.partition(".")
-    h, m, s = (int(v) for v in hms.split(":"))
-    return h * 3600 + m * 60 + s, int(ms or 0)
-
-
-def seconds_of(text):
-    """A reading's seconds of the day, its milliseconds dropped."""
-    h, m, s = (int(v) for v in text.split(".")[0].split(":"))
-    return h * 3600 + m * 60 + s

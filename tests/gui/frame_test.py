@@ -12,7 +12,9 @@ import unittest
 from Xlib import X, display as xdisplay
 
 import guilib
-from desktop_harness import Report, crop_picture, differences, read_picture, window_pixels, write_picture
+from clock_report import Report
+from desktop_harness import window_pixels
+from pictures import crop_picture, differences, read_picture, write_picture
 from guilib import (Clock, Desktop, label_pixels, local_epoch, local_time, main, match_watch, shoot_mid_second,
                     wait_for)
 

@@ -1,6 +1,6 @@
-"""What the window tests share beyond the desktop (desktop_harness): the
-clock started in an empty home under a known time, and its watch area
-matched against the frame tool's pictures.
+"""What the window tests share beyond the desktop (desktop_harness) and
+the pictures (pictures): the clock started in an empty home under a known
+time, and its watch area matched against the frame tool's pictures.
 """
 
 import argparse
@@ -14,9 +14,11 @@ import time
 import unittest
 import zoneinfo
 
-from desktop_harness import (LIBFAKETIME, WATCH_SIDE, Desktop, Report, clean_tree, crop_picture,  # noqa: F401
-                             die_with_parent, differences, keep_mismatch, read_picture, wait_for)
+from clock_report import Report
+from desktop_harness import LIBFAKETIME, WATCH_SIDE, Desktop, clean_tree, die_with_parent, wait_for  # noqa: F401
+from pictures import differences, keep_mismatch, read_picture
 import desktop_harness
+import pictures
 
 ARGS = None  # filled by main(): --clock, --frame, --work, --source
 
@@ -237,7 +239,7 @@ def recording_handler(clock):
 
 
 def frame_picture(time_text, width, height, out, face=None):
-    return desktop_harness.frame_picture(ARGS.frame, time_text, (width, height), out, face)
+    return pictures.frame_picture(ARGS.frame, time_text, (width, height), out, face)
 
 
 def match_watch(test, clock, name, shot, crop, mask, candidates, face=None):

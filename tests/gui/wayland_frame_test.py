@@ -12,7 +12,7 @@ import time
 import unittest
 
 import guilib
-from desktop_harness import crop_picture, differences, read_picture
+from pictures import crop_picture, differences, read_picture
 from guilib import WATCH_SIDE, label_pixels, local_epoch, match_watch, seconds_around, wait_for
 from waylandlib import WaylandClock, main, park_pointer, shoot_mid_second, watch_on_screen
 from weston import Weston

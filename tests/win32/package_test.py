@@ -46,10 +46,8 @@ import sys
 import time
 import zipfile
 
-from desktop_harness import prepare_prefix
-from pe_check import file_version
-from wine_session import SOURCE, WORK, windows_path
-from wine_test import SITE_ADDRESS, WineCase, run_cases
+from pe_resources import file_version
+from wine_session import SITE_ADDRESS, SOURCE, WORK, WineCase, prepare_prefix, run_cases, windows_path
 
 VERSION = os.environ.get("CORVANEL_VERSION", "1.0.0")
 PUBLISHER = os.environ.get("CORVANEL_PUBLISHER", "The Corvanel developers")

@@ -33,10 +33,10 @@ every mode: no fake clock, whose 32-bit library hangs the 32-bit Wine
 loader. A screenshot is taken just after a tick and equals the frame of
 one of the seconds it may show (see WineCase.shown_frame).
 
-Each mode is one session (harness/wine_session.py): its own display and
-window manager, and a prefix of its own under the test directory, named by
---prefix (the mode by default; the hidpi mode changes its prefix's
-density). Its cases are unittest cases whose every check is a subtest, so
+Each mode is a list of cases run by harness/wine_session.py's runner on
+one session: its own display and window manager, and a prefix of its own
+under the test directory, named by --prefix (the mode by default; the hidpi
+mode changes its prefix's density). Every check of a case is a subtest, so
 the runner counts each failed check; TEST names test methods (or
 Case.method) to run alone. Exit 0 passed, 1 failed, 77 skipped (this
 machine cannot run the build), which ctest reports as skipped.
@@ -44,23 +44,17 @@ machine cannot run the build), which ctest reports as skipped.
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
-import unittest
 
-from desktop_harness import Report, crop_picture, differences, frame_picture, keep_mismatch, read_picture, same_picture
-from desktop_harness import seconds_of, write_picture
-from wine_session import SOURCE, WORK, Session, clock_text, numbers, set_log_pixels, unescape, windows_path
+from clock_report import Report, seconds_of
+from pictures import crop_picture, keep_mismatch
+from wine_session import (NOTICE, SITE_ADDRESS, SITE_LABEL, SITE_NAME, SOURCE, WORK, WineCase, clock_text,
+                          label_mask, numbers, run_cases, set_log_pixels, unescape, wait_until, windows_path)
 
-FRAME_TOOL = os.environ.get("CORVANEL_FRAME_TOOL", os.path.join(SOURCE, "build", "corvanel-frame"))
 GEOMETRY_DUMP = os.environ.get("CORVANEL_GEOMETRY_DUMP", "")
 FACE_DUMP = os.environ.get("CORVANEL_FACE_DUMP", "")
-SITE_ADDRESS = os.environ.get("CORVANEL_SITE_ADDRESS", "https://www.corvanel.example")
-SITE_LABEL = os.environ.get("CORVANEL_SITE_LABEL", "www.corvanel.example")
-SITE_NAME = os.environ.get("CORVANEL_SITE_NAME", "corvanel.example")
-NOTICE = os.environ.get("CORVANEL_NOTICE", "\u00a9 2026 The Corvanel developers")
 
 ABOUT_TEXT = "     Corvanel\n\n" + NOTICE + "\n\n  " + SITE_LABEL
 BROWSER_FAILURE = "Unable to start web browser. Make sure you have it properly set-up on your system."
@@ -73,7 +67,6 @@ IDOK = 1
 WM_CLOSE = 0x0010
 WM_SYSCOMMAND, SC_CLOSE = 0x0112, 0xF060
 SW_MAXIMIZE, SW_RESTORE = 3, 9
-SKIP = 77
 ROLE_SYSTEM_CLIENT, ROLE_SYSTEM_LINK, ROLE_SYSTEM_GRAPHIC = 0x0A, 0x1E, 0x28
 
 
@@ -81,16 +74,6 @@ def white_pixels(image, rect):
     w, _, data = image
     l, t, r, b = rect
     return sum(1 for y in range(t, b) for x in range(l, r) if data[(y * w + x) * 3:(y * w + x) * 3 + 3] == b"\xff\xff\xff")
-
-
-def label_mask(report):
-    """The label's rectangle as left, top, right, bottom."""
-    return tuple(numbers(report["label_rect"]))
-
-
-def label_rect(report):
-    l, t, r, b = label_mask(report)
-    return l, t, r - l, b - t
 
 
 def system_menu(report):
@@ -107,138 +90,11 @@ def topmost(facts):
     return (int(facts.get("exstyle", "0")) & WS_EX_TOPMOST) != 0
 
 
-def shown_seconds(readings, end):
-    """The seconds of the day a screenshot may show that was taken once the
-    clock's last reading was of the current second and ended at `end`
-    (seconds of the day): that reading's, the one's before it (the last
-    reading's paint may still be on its way), and every second after it up
-    to the end."""
-    last = seconds_of(readings[-1])
-    out = [last] + [seconds_of(r) for r in readings[-2:-1] if seconds_of(r) != last]
-    return out + [(last + i) % 86400 for i in range(1, (end - last) % 86400 + 1)]
-
-
 def minute_names(seconds):
     """The ways Wine's locale writes the minute of `seconds` (of the day):
     24-hour and 12-hour."""
     h, m = seconds // 3600 % 24, seconds // 60 % 60
     return {"%02d:%02d" % (h, m), "%d:%02d %s" % (h % 12 or 12, m, "AM" if h < 12 else "PM")}
-
-
-def wait_until(probe, timeout, done=bool):
-    """`probe()` once `done` holds for its value, polled for up to `timeout`
-    seconds; its last value otherwise."""
-    end = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if done(value) or time.monotonic() > end:
-            return value
-        time.sleep(0.1)
-
-
-class WineCase(unittest.TestCase):
-    """A case on the mode's session under Wine; each check is a subtest of its own."""
-
-    bits = None  # from the command line
-    tag = ""  # the prefix's name, from the command line
-    display_needed = True
-    session = None  # the mode's one session, started by its first case and stopped by main()
-    frames = {}  # corvanel-frame's pictures by time and size, made once
-
-    @classmethod
-    def setUpClass(cls):
-        if WineCase.session is None:
-            WineCase.session = Session(cls.bits, "wine_test", cls.tag)
-            WineCase.session.require("Corvanel.exe")
-            WineCase.session.start(cls.display_needed)
-        cls.s = WineCase.session
-        # Each case starts with no program of another case's on the prefix.
-        cls.s.wineserver("-k")
-
-    def check(self, ok, what, detail=""):
-        print(("ok   " if ok else "FAIL ") + what + ("" if ok or not detail else ": " + detail), flush=True)
-        with self.subTest(what):
-            if not ok:
-                self.fail(detail or what)
-        return ok
-
-    def linux_dump(self, path, what):
-        """The output of the Linux twin of a Windows helper; None, a failed
-        check, where it is not built."""
-        if not path or not os.path.isfile(path):
-            self.check(False, "the Linux %s dump is built" % what, path)
-            return None
-        return subprocess.run([path], check=True, capture_output=True, text=True).stdout
-
-    def frame(self, second, size):
-        """corvanel-frame's picture of `second` (of the day) at `size` (w, h)."""
-        key = (second, size)
-        if key not in self.frames:
-            out = os.path.join(self.s.shots, "frame-%s-%dx%d.bmp" % ((clock_text(second).replace(":", ""),) + size))
-            self.frames[key] = read_picture(frame_picture(FRAME_TOOL, clock_text(second), size, out))
-        return self.frames[key]
-
-    def shown_frame(self, report, name):
-        """A screenshot of the client area taken just after a tick, kept as
-        `name`: (the second of the frame it equals, or None; the picture; the
-        frame of the last tick; the masks, the label's rectangle where it
-        is shown)."""
-        s = self.s
-        readings = s.wait_tick()
-        screen = s.desktop.pixels("root")
-        seconds = shown_seconds(readings, int(s.local_now()) % 86400)
-        write_picture(os.path.join(s.shots, name + ".png"), screen)
-        actual = crop_picture(screen, tuple(numbers(report["client"])))
-        _, _, w, h = numbers(report["client"])
-        masks = [label_rect(report)] if report.get("label_visible") == "1" else []
-        match = next((t for t in seconds if same_picture(actual, self.frame(t, (w, h)), masks)), None)
-        return match, actual, self.frame(seconds[0], (w, h)), masks
-
-    def check_frame(self, report, name):
-        """The client area on screen against corvanel-frame for the second it shows."""
-        match, actual, expected, masks = self.shown_frame(report, name)
-        _, _, w, h = numbers(report["client"])
-        self.check_same(actual, expected if match is None else self.frame(match, (w, h)), masks, name,
-                        "%s: the client area equals corvanel-frame's frame of the second on show at %dx%d%s" % (
-                            name, w, h, " outside the label" if masks else ""))
-        if match is not None:
-            print("     %s shows %s" % (name, clock_text(match)))
-        return actual
-
-    def check_same(self, actual, expected, masks, name, what):
-        """Pixel-exact outside `masks`; on a mismatch the actual picture and
-        a difference are written beside the test and named."""
-        count, first = differences(actual, expected, masks)
-        detail = ""
-        if count:
-            actual_path, diff_path = keep_mismatch(self.s.shots, name, actual, expected, masks)
-            detail = "%d pixels differ%s; see %s and %s" % (
-                count, ", first at %d,%d" % first if first else " (size %dx%d, expected %dx%d)" % (
-                    actual[:2] + expected[:2]), actual_path, diff_path)
-        return self.check(count == 0, what, detail)
-
-    def read_accessible(self):
-        """The client's accessible object as the probe reads it: (self,
-        children), each part a dict of role, name, description, value, action, state."""
-        code, found = self.s.inspect("accessible", "Corvanel", "8000")
-        if code != 0 or found.get("reached") != "1":
-            return None, []
-        keys = ("role", "name", "description", "value", "action", "state")
-
-        def part(line):
-            fields = dict(zip(keys, line.split("|", 5)))
-            fields["role"] = int(fields["role"])
-            for key in ("name", "description", "value", "action"):
-                fields[key] = unescape(fields[key])
-            return fields
-        children = found.get("child", [])
-        children = [children] if isinstance(children, str) else children
-        self.check(int(found.get("children", "-1")) == len(children), "the child count names every child", str(found))
-        return part(found["self"]), [part(c) for c in children]
-
-    def wait_window(self, done, timeout=30):
-        """The window's rectangles from outside, once `done` holds for them."""
-        return wait_until(lambda: self.s.inspect("window", "Corvanel", "5000")[1], timeout, done)
 
 
 # --- window -------------------------------------------------------------------------
@@ -608,7 +464,7 @@ class SiteTest(WineCase):
         s.keys("alt+a", "v")
         opened = wait_file(record, 15)
         self.check(opened == SITE_ADDRESS + "\n", "&Visit hands " + SITE_ADDRESS + " to the browser", repr(opened))
-        self.check(read_box(s, "Corvanel") is None if opened else True, "no failure box when the browser starts")
+        self.check(not s.box_once_ticked("Corvanel") if opened else True, "no failure box when the browser starts")
         os.remove(record) if os.path.exists(record) else None
 
         # The hand cursor over the label only.
@@ -621,11 +477,18 @@ class SiteTest(WineCase):
         self.check(wait_until(lambda: s.refresh_report().get("cursor_hand") == "0", 20),
                    "the cursor is the arrow over the face")
 
-        # A click on the face beside the label opens nothing.
+        # A click on the face beside the label opens nothing. Once the window
+        # has handled it, the label's click goes to a browser of its own, which
+        # starts after the face's would have, and runs as long.
         s.xdo("click", "1")
-        self.check(wait_file(record, 3) is None, "a click on the face opens nothing")
+        s.next_tick()
+        label_record = record + ".label"
+        if os.path.exists(label_record):
+            os.remove(label_record)
+        register_browser(s, label_record)
         click_label(s, report)
-        opened = wait_file(record, 15)
+        opened = wait_file(label_record, 15)
+        self.check(not os.path.exists(record), "a click on the face opens nothing", "%s was written" % record)
         self.check(opened == SITE_ADDRESS + "\n", "a click on the label hands " + SITE_ADDRESS + " to the browser", repr(opened))
 
         # No browser registered for https: the shell refuses, both ways show the box.
@@ -705,7 +568,7 @@ class AccessTest(WineCase):
         opened = wait_file(record, 15)
         self.check(opened == SITE_ADDRESS + "\n", "the link's action hands " + SITE_ADDRESS + " to the browser",
                    repr(opened))
-        self.check(read_box(s, "Corvanel") is None if opened else True, "no failure box when the browser starts")
+        self.check(not s.box_once_ticked("Corvanel") if opened else True, "no failure box when the browser starts")
         s.close_clock()
 
         # No browser: the failure box, as after a click.
@@ -819,45 +682,6 @@ class HiDpiTest(WineCase):
 
 CASES = {"window": (WindowTest, RunningClockTest), "label": (LabelTest,), "site": (SiteTest,), "access": (AccessTest,),
          "geometry": (GeometryTest,), "face": (FaceTest,), "hidpi": (HiDpiTest,)}
-
-
-def written_order(case):
-    """The case's test methods in the order its class writes them."""
-    return [name for name, value in vars(case).items() if name.startswith("test") and callable(value)]
-
-
-def suite_of(cases, wanted, name="wine_test"):
-    """The cases' tests, each case's in its written order; `wanted` names
-    methods (or Case.method) to keep, all when empty."""
-    tests = [(case, method) for case in cases for method in written_order(case)]
-    if wanted:
-        unknown = [w for w in wanted if not any(w in (method, case.__name__ + "." + method) for case, method in tests)]
-        if unknown:
-            sys.exit("%s: no test %s in this mode" % (name, ", ".join(unknown)))
-        tests = [(case, method) for case, method in tests if method in wanted or case.__name__ + "." + method in wanted]
-    return unittest.TestSuite(case(method) for case, method in tests)
-
-
-def run_cases(name, what, bits, tag, cases, wanted):
-    """Runs `cases` (the tests named in `wanted`, or all) on one session of the
-    `bits` build on the prefix named `tag`: 0 passed, 1 failed, SKIP where this
-    machine cannot run the build."""
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "convert"):
-        if not shutil.which(tool):
-            sys.exit("%s: %s is missing: run tools/deps.sh" % (name, tool))
-    if not Session(bits, name).runnable():
-        return SKIP
-    WineCase.bits = bits
-    WineCase.tag = tag
-    suite = suite_of(cases, wanted, name)
-    try:
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-    finally:
-        if WineCase.session is not None:
-            WineCase.session.stop()
-    print("%s: %s: %s" % (name, what, "passed" if result.wasSuccessful() else
-                          "%d failed, %d errors" % (len(result.failures), len(result.errors))))
-    return 0 if result.wasSuccessful() else 1
 
 
 def main():
