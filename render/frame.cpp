@@ -170,7 +170,7 @@ Rect Frame::Draw(Rect area, Surface& bmpWork) const {
   // `r`: under the clip their pixels would all be dropped anyway.
   Canvas canvas(bmpWork);
   canvas.SetClip(r);
-  const Pixel ink = kBlack | topByte_;
+  const Pixel ink = Ink();
   if (!Intersect(hands_->second, r).Empty()) DrawSecondHand(canvas, hands_->shapes.second, ink);
   if (!Intersect(hands_->minute, r).Empty()) DrawMinuteHand(canvas, hands_->shapes.minute, ink);
   if (!Intersect(hands_->hourAndDay, r).Empty()) DrawHourHand(canvas, hands_->shapes.hour, hands_->shapes.day, ink);

@@ -40,6 +40,8 @@ class Frame {
   Rect Draw(Rect area, Surface& bmpWork) const;
 
   const Surface& Face() const { return bmpFace; }
+  // The hands' one colour, as Draw writes it.
+  Pixel Ink() const { return kBlack | topByte_; }
   Size GetSize() const { return bmpFace.GetSize(); }
 
  private:

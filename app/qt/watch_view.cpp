@@ -76,6 +76,7 @@ WatchView::WatchView(QWidget* window, const render::Frame& frame) : QWidget(wind
 
 void WatchView::SetLabel(QWidget* label) {
   label_ = label;
+  labelPicture_.emplace(*label, frame_);
   label_->installEventFilter(this);
 }
 
@@ -132,10 +133,11 @@ bool WatchView::PresentOnSubsurface(render::Rect damaged) {
     placed_ = place;
     subsurface_->Place(place);
   }
-  subsurface_->Present(frame_, damaged, LabelReach(), static_cast<int>(ratio), [this](QImage& picture) {
-    QPainter painter(&picture);
-    DrawLabel(painter);
-  });
+  // Capturing no more than `this`, the function is kept without an allocation.
+  subsurface_->Present(frame_, damaged, LabelReach(), static_cast<int>(ratio),
+                       [this](render::Surface& bmpWork, render::Rect area) {
+                         labelPicture_->Lay(LabelReach(), devicePixelRatio(), QImage::Format_RGB32, area, bmpWork);
+                       });
   return true;
 }
 
@@ -149,7 +151,9 @@ bool WatchView::PresentPastToolkit(render::Rect damaged) {
   // and not yet sent, so an expose sends it from there again. The same
   // single rectangle each tick costs its record of that nothing to add.
   const QRect area = geometry();
-  store->beginPaint(QRegion(area));
+  // Made again only when the area moves: a region of a rectangle allocates.
+  if (storeArea_.boundingRect() != area) storeArea_ = QRegion(area);
+  store->beginPaint(storeArea_);
   QPaintDevice* device = store->paintDevice();
   const qreal scale = device->devicePixelRatio();
   WatchArea watch = WatchAreaOf(device, QTransform(scale, 0, 0, scale, area.x() * scale, area.y() * scale),
@@ -161,11 +165,9 @@ bool WatchView::PresentPastToolkit(render::Rect damaged) {
     const render::Rect label = LabelReach();
     if (!render::Intersect(damaged, label).Empty()) damaged = render::Union(damaged, label);
     drawn = frame_.Draw(damaged, watch.bmpWork);
-    if (!render::Intersect(drawn, label).Empty()) {
-      QPainter painter(device);
-      painter.translate(area.topLeft());
-      DrawLabel(painter);
-    }
+    const render::Rect under = render::Intersect(drawn, label);
+    if (!under.Empty())
+      labelPicture_->Lay(label, devicePixelRatio(), static_cast<const QImage*>(device)->format(), under, watch.bmpWork);
   }
   store->endPaint();
   if (watch.bmpWork.Width() == 0) return false;
@@ -182,8 +184,6 @@ render::Rect WatchView::LabelReach() const {
   const render::Rect cover = DeviceCover(label_->geometry(), devicePixelRatio());
   return {cover.left - 1, cover.top - 1, cover.right + 1, cover.bottom + 1};
 }
-
-void WatchView::DrawLabel(QPainter& painter) { label_->render(&painter, label_->pos(), QRegion(), {}); }
 
 void WatchView::resizeEvent(QResizeEvent*) { toolkitPaintsNext_ = true; }
 

@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
+#include "app/qt/label_picture.h"
 #include "app/qt/wayland_window.h"
 #include "app/qt/x11_window.h"
 #include "render/frame.h"
@@ -53,16 +56,16 @@ class WatchView final : public QWidget {
   // Label1 in device pixels of the frame, a pixel wider all round than the
   // toolkit may paint it; empty while it is hidden.
   render::Rect LabelReach() const;
-  // Label1's text over what `painter` (at the view's top-left) paints.
-  void DrawLabel(QPainter& painter);
   // A picture of another kind than the window's stores: the frame drawn apart.
   void PaintApart(QPainter& painter, const QRegion& area);
   void FirstPaint(const std::function<void()>& then);
 
   const render::Frame& frame_;
   QWidget* label_ = nullptr;
+  std::optional<LabelPicture> labelPicture_;  // once there is a label
   std::unique_ptr<X11FastPath> fastPath_;
   std::unique_ptr<WaylandFastPath> subsurface_;
+  QRegion storeArea_;  // the area in the backing store, for its paints past the toolkit
   bool subsurfaceTried_ = false;  // for the current native window
   QPoint placed_{-1, -1};  // the subsurface's place in the window's surface
   render::Rect labelOnSubsurface_;  // Label1's reach as the subsurface has it

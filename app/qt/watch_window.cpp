@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/layout.h"
@@ -105,7 +106,8 @@ WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame
       view_(new WatchView(this, watch_.Frame())),
       label_(new LinkLabel(QString::fromUtf8(link::kSiteLabel), view_, watch_)),
       timeText_(new TimeText(*this, *view_)),
-      zoneWatch_(new ZoneWatch(this)) {
+      zoneWatch_(new ZoneWatch(this)),
+      timer_(nullptr, [this] { watch_.Timer1Timer(); }) {
   view_->SetLabel(label_);
   setWindowTitle(QString::fromUtf8(link::kAppTitle));
 
@@ -119,10 +121,6 @@ WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame
   connect(visit, &QAction::triggered, this, [this] { watch_.mnuVisitClick(); }, Qt::QueuedConnection);
   QAction* about = menu->addAction(QString::fromUtf8(link::kAboutCommandCaption));
   connect(about, &QAction::triggered, this, [this] { watch_.mnuAboutCorvanelClick(); }, Qt::QueuedConnection);
-
-  timer_.setSingleShot(true);
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] { watch_.Timer1Timer(); });
 
   // Opens at its largest and can only be made smaller: the watch area is
   // never larger than the face picture.
@@ -161,9 +159,9 @@ app::ClockReading WatchWindow::Now() {
            static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_wday)}};
 }
 
-void WatchWindow::ArmTimer(int delayMs) { timer_.start(delayMs); }
+void WatchWindow::ArmTimer(int delayMs) { timer_.Start(delayMs); }
 
-void WatchWindow::StopTimer() { timer_.stop(); }
+void WatchWindow::StopTimer() { timer_.Stop(); }
 
 void WatchWindow::Present(render::Rect damaged) { view_->Present(damaged); }
 

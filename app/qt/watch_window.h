@@ -3,10 +3,10 @@
 #include <functional>
 
 #include <QLabel>
-#include <QTimer>
 #include <QWidget>
 
 #include "app/host.h"
+#include "app/qt/tick_timer.h"
 #include "app/qt/time_text.h"
 #include "app/qt/wayland_window.h"
 #include "app/qt/watch_view.h"
@@ -89,7 +89,7 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   LinkLabel* label_;
   TimeText* timeText_;
   ZoneWatch* zoneWatch_;
-  QTimer timer_;
+  TickTimer timer_;
   WaylandSizeLimit sizeLimit_;
   int fontPoints_ = 0;
   bool linkInTree_ = true;  // Label1 is among the AccessibleParts

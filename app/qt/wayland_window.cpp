@@ -9,7 +9,6 @@
 #include <wayland-client.h>
 
 #include <QGuiApplication>
-#include <QImage>
 #include <QMargins>
 #include <QPoint>
 #include <QSize>
@@ -32,7 +31,6 @@ struct WaylandFastPath::Picture {
   wl_buffer* buffer = nullptr;
   void* memory = nullptr;
   size_t bytes = 0;
-  QImage image;  // over `memory`, for Label1's text
   render::Size size;
   bool busy = false;  // attached, and not yet released
   render::Rect stale;
@@ -182,7 +180,6 @@ WaylandFastPath::Picture* WaylandFastPath::FreePicture(render::Size size) {
   picture->buffer = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   wl_buffer_add_listener(picture->buffer, &kBufferListener, &picture->busy);
-  picture->image = QImage(static_cast<uchar*>(memory), size.width, size.height, stride, QImage::Format_RGB32);
   picture->size = size;
   picture->stale = {0, 0, size.width, size.height};
   pictures_.push_back(std::move(picture));
@@ -212,7 +209,7 @@ bool WaylandFastPath::Hide() {
 }
 
 void WaylandFastPath::Present(const render::Frame& frame, render::Rect damaged, render::Rect label, int scale,
-                              const std::function<void(QImage&)>& drawLabel) {
+                              const std::function<void(render::Surface&, render::Rect)>& layLabel) {
   const render::Size size = frame.GetSize();
   Missed(damaged);
   if (unsent_.Empty() && shown_ != nullptr && shown_->size == size) return;
@@ -230,10 +227,8 @@ void WaylandFastPath::Present(const render::Frame& frame, render::Rect damaged, 
                                                   size.height, size.width);
   const render::Rect drawn = frame.Draw(picture->stale, bmpWork);
   picture->stale = {};
-  if (!render::Intersect(drawn, label).Empty()) {
-    picture->image.setDevicePixelRatio(scale);
-    drawLabel(picture->image);
-  }
+  const render::Rect under = render::Intersect(drawn, label);
+  if (!under.Empty()) layLabel(bmpWork, under);
 
   if (scale != scale_) {
     scale_ = scale;

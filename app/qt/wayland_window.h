@@ -6,7 +6,6 @@
 
 #include "render/frame.h"
 
-class QImage;
 class QPoint;
 class QSize;
 class QWidget;
@@ -57,10 +56,10 @@ class WaylandFastPath {
 
   // Draws what changed of `frame` (`scale` device pixels a logical one; it
   // fits) since the picture was last shown, `damaged` among it, into a free
-  // picture, Label1 over it where `label` is drawn (`drawLabel`, on a QImage
-  // of the whole picture), and commits it.
+  // picture, Label1 over it where `label` is drawn (`layLabel`, over that
+  // part of the picture's words, XRGB as a 32-bit QImage), and commits it.
   void Present(const render::Frame& frame, render::Rect damaged, render::Rect label, int scale,
-               const std::function<void(QImage&)>& drawLabel);
+               const std::function<void(render::Surface& bmpWork, render::Rect area)>& layLabel);
   // `damaged` changed while the window could not be shown: the next Present draws it.
   void Missed(render::Rect damaged);
   // Takes the area off the screen, where the toolkit then shows it; false
