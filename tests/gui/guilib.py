@@ -275,6 +275,16 @@ def shoot_mid_second(clock, path, wid=None):
     return path, second
 
 
+def shown_during(clock, take):
+    """Runs `take` (a screenshot) and returns its result and the times the
+    clock can have shown in it, "HH:MM:SS", from its own report: those it
+    read while `take` ran, the last it read before, and the two before that,
+    which a loaded machine may not have put on the screen yet."""
+    before = len(clock.readings())
+    result = take()
+    return result, sorted({reading[:8] for reading in clock.readings()[max(0, before - 3):]})
+
+
 def label_pixels(shot, crop, label, scale=1):
     """Where the label's white text lies in the watch area: the bounding box
     (x0, y0, x1, y1) of its pure white pixels and their number."""

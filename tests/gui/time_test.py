@@ -8,8 +8,8 @@ import subprocess
 import time
 import unittest
 
-from guilib import (Clock, Desktop, check_label_life, label_hidden_after, local_epoch, local_time, main, match_watch,
-                    seconds_around, shoot_mid_second, wait_for)
+from guilib import (Clock, Desktop, check_label_life, label_hidden_after, local_epoch, main, match_watch,
+                    seconds_around, shoot_mid_second, shown_during, wait_for)
 
 
 class TimeTest(unittest.TestCase):
@@ -91,10 +91,8 @@ class TimeTest(unittest.TestCase):
         check_label_life(self, activated, hidden)
         # And it has gone from the screen: the watch area is the bare frame.
         _, _, width, height = clock.geometry()
-        before = clock.fake_now()
-        shot = self.desktop.screenshot(clock.wid, os.path.join(clock.root, "hidden.png"))
-        after = clock.fake_now()
-        candidates = [local_time(s, "UTC").strftime("%H:%M:%S") for s in range(int(before) - 2, int(after) + 3)]
+        shot, candidates = shown_during(clock, lambda: self.desktop.screenshot(clock.wid, os.path.join(clock.root,
+                                                                                                       "hidden.png")))
         match_watch(self, clock, "label-gone", shot, (0, height - 320, width, 320), None, candidates)
         os.replace(shot, "/tmp/corvanel-label-gone.png")
 

@@ -15,7 +15,7 @@ import unittest
 
 from atspi import Buses, children, everything
 from guilib import (LABEL_TEXT, WATCH_SIDE, check_label_life, label_hidden_after, local_epoch, local_time,
-                    match_watch, wait_for)
+                    match_watch, shown_during, wait_for)
 from waylandlib import WaylandClock, main, park_pointer, watch_on_screen
 from weston import Weston
 import guilib
@@ -104,10 +104,8 @@ class WaylandAccessibilityTest(unittest.TestCase):
 
         # And gone from the screen: the watch area is the bare frame.
         park_pointer(self.weston)
-        first = clock.fake_now()
-        shot = self.weston.screenshot(os.path.join(guilib.ARGS.work, "wayland-label-gone.png"))
-        last = clock.fake_now()
-        candidates = [local_time(t, "UTC").strftime("%H:%M:%S") for t in range(int(first) - 2, int(last) + 3)]
+        shot, candidates = shown_during(
+            clock, lambda: self.weston.screenshot(os.path.join(guilib.ARGS.work, "wayland-label-gone.png")))
         crop = watch_on_screen(clock, shot, WATCH_SIDE, WATCH_SIDE, candidates)
         match_watch(self, clock, "wayland-label-gone", shot, crop, None, candidates)
 
