@@ -8,8 +8,10 @@ names a platform or the compositor does not answer.
 What the window asked of the compositor and was told comes from its
 protocol log; the window's close button is clicked through Weston's seat."""
 
+import glob
 import os
 import signal
+import subprocess
 import unittest
 
 from guilib import Desktop, WATCH_SIDE, local_epoch, match_watch, seconds_around, wait_for
@@ -21,6 +23,22 @@ START = "2026-06-21 16:42:15"
 # Qt's own window decoration: its close button lies this far in from the
 # window's top right corner, in logical pixels.
 CLOSE_BUTTON = (18, 14)
+
+
+def exit_status(proc, timeout=30):
+    """The program's exit status once it has ended; if it has not within
+    `timeout` (a loaded machine can hold up its exit), where each of its
+    threads waits, for the failure to say."""
+    try:
+        return proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        threads = []
+        for task in sorted(glob.glob(f"/proc/{proc.pid}/task/*")):
+            try:
+                threads.append(" ".join(read(os.path.join(task, name)).strip() for name in ("comm", "wchan")))
+            except OSError:
+                pass
+        raise AssertionError(f"still running after {timeout} s; its threads wait in: {'; '.join(threads)}")
 
 
 def platform_plugins(pid):
@@ -86,7 +104,7 @@ class WaylandTest(unittest.TestCase):
                 clock = self.clock(weston, protocol=False)
                 _, top, right, _ = weston.toplevel("Corvanel")
                 weston.click(right - CLOSE_BUTTON[0], top + CLOSE_BUTTON[1])
-                self.assertEqual(clock.proc.wait(10), 0)
+                self.assertEqual(exit_status(clock.proc), 0)
                 self.assertEqual(read(clock.log_path), "", "nothing on stdout or stderr")
 
     def test_a_signal_ends_it_with_status_0(self):
@@ -96,7 +114,7 @@ class WaylandTest(unittest.TestCase):
                 clock = self.clock(weston, protocol=False)
                 clock.proc.send_signal(signum)
                 # Death by the signal itself reads as -signum here.
-                self.assertEqual(clock.proc.wait(10), 0)
+                self.assertEqual(exit_status(clock.proc), 0)
                 self.assertEqual(read(clock.log_path), "", "nothing on stdout or stderr")
 
     def test_wayland_where_it_answers_and_what_the_user_names_wins(self):
@@ -114,7 +132,7 @@ class WaylandTest(unittest.TestCase):
                 clock = self.clock(weston, env=env, protocol=False)
                 self.assertEqual(platform_plugins(clock.proc.pid), [plugin])
                 clock.proc.send_signal(signal.SIGTERM)
-                self.assertEqual(clock.proc.wait(10), 0)
+                self.assertEqual(exit_status(clock.proc), 0)
 
 if __name__ == "__main__":
     main()
