@@ -20,48 +20,7 @@
 #include "app/qt/watch_window.h"
 #include "assets/assets.h"
 #include "render/bmp.h"
-
-namespace {
-
-// Other threads (the toolkit's X reader, the accessibility bus) are not the tick's.
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
-void* Allocate(std::size_t size) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-  if (counting) ++allocations;
-  const auto a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "tests/counting_new.h"
 
 namespace corvanel::qt {
 namespace {
@@ -100,11 +59,8 @@ class TickCounter final : public QObject {
     if ((type != QEvent::SockAct && type != QEvent::Timer) || receiver->objectName() != QLatin1String("Timer1"))
       return false;
     const int second = SecondNow();
-    allocations = 0;
-    counting = true;
-    receiver->event(event);
-    counting = false;
-    seen_[static_cast<size_t>(second)] = {allocations, label_.isVisible()};
+    const long made = allocation_count::CountAllocations([&] { receiver->event(event); });
+    seen_[static_cast<size_t>(second)] = {made, label_.isVisible()};
     if (second == last_) QCoreApplication::quit();
     return true;
   }
