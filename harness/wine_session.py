@@ -684,13 +684,13 @@ class WineCase(unittest.TestCase):
 
     def read_accessible(self):
         """The client's accessible object as the probe reads it: (self,
-        children), each part a dict of role, name, description, value, action, state."""
+        children), each element a dict of role, name, description, value, action, state."""
         code, found = self.s.inspect("accessible", "Corvanel", "8000")
         if code != 0 or found.get("reached") != "1":
             return None, []
         keys = ("role", "name", "description", "value", "action", "state")
 
-        def part(line):
+        def element(line):
             fields = dict(zip(keys, line.split("|", 5)))
             fields["role"] = int(fields["role"])
             for key in ("name", "description", "value", "action"):
@@ -699,7 +699,7 @@ class WineCase(unittest.TestCase):
         children = found.get("child", [])
         children = [children] if isinstance(children, str) else children
         self.check(int(found.get("children", "-1")) == len(children), "the child count names every child", str(found))
-        return part(found["self"]), [part(c) for c in children]
+        return element(found["self"]), [element(c) for c in children]
 
     def wait_window(self, done, timeout=30):
         """The window's rectangles from outside, once `done` holds for them."""

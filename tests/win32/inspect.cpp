@@ -198,8 +198,8 @@ IAccessible* ClientObject(const std::wstring& title, long timeoutMs) {
   return object;
 }
 
-// One line per part: role|name|description|value|default action|state.
-void PrintPart(IAccessible* object, const char* key, LONG id) {
+// One line per accessible element: role|name|description|value|default action|state.
+void PrintElement(IAccessible* object, const char* key, LONG id) {
   const VARIANT child = ChildId(id);
   BSTR name = nullptr, description = nullptr, value = nullptr, action = nullptr;
   object->get_accName(child, &name);
@@ -223,11 +223,11 @@ int Accessible(const std::wstring& title, long timeoutMs) {
     return 1;
   }
   std::printf("reached=1\n");
-  PrintPart(object, "self", CHILDID_SELF);
+  PrintElement(object, "self", CHILDID_SELF);
   LONG count = -1;
   object->get_accChildCount(&count);
   std::printf("children=%ld\n", count);
-  for (LONG id = 1; id <= count; ++id) PrintPart(object, "child", id);
+  for (LONG id = 1; id <= count; ++id) PrintElement(object, "child", id);
   object->Release();
   return 0;
 }
