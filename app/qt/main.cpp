@@ -57,6 +57,7 @@ corvanel::render::Surface BuiltInFace(std::span<const uint8_t> bytes, const char
 }  // namespace
 
 int main(int argc, char** argv) {
+  corvanel::qt::SessionSignals::Catch();
   corvanel::qt::StartupSettings settings;
   corvanel::qt::Application application(argc, argv);
   settings.GiveBack();
@@ -86,5 +87,11 @@ int main(int argc, char** argv) {
     malloc_trim(0);
   });
   window.Show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The window has closed and the clock keeps nothing, so the process leaves
+  // here: the toolkit's teardown of its Wayland event threads can wait for
+  // ever on a read one of them left prepared, and the system closes the
+  // sockets and frees the memory that teardown would.
+  std::fflush(nullptr);
+  _exit(status);
 }

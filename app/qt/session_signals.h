@@ -12,7 +12,13 @@ namespace corvanel::qt {
 // only writes a byte to a pipe the event loop reads, as nothing else is safe in it.
 class SessionSignals final : public QObject {
  public:
-  // `window` is closed on the first signal; it must outlive this object.
+  // Installs the handlers, first thing in main: a signal that comes while the
+  // toolkit and the window are still being made waits in the pipe till the
+  // event loop runs, instead of killing the process.
+  static void Catch();
+
+  // `window` is closed on the first signal, one caught before this object
+  // was made included; it must outlive this object.
   explicit SessionSignals(QWidget& window);
   ~SessionSignals() override;
 
