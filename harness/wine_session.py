@@ -381,26 +381,59 @@ def wait_until(probe, timeout, done=bool):
         time.sleep(0.1)
 
 
-class WineCase(unittest.TestCase):
-    """A case on the mode's session under Wine; each check is a subtest of its own."""
+class WineRun:
+    """What the cases of one runner share: `name` heads its messages, the
+    `bits` build runs on the prefix named `tag` (see Session); the one
+    session, started for the first case and stopped by run_cases; and
+    corvanel-frame's pictures by time and size, made once."""
 
-    # The runner's name, the build and the prefix's name, set by run_cases.
-    name = "wine_test"
-    bits = None
-    tag = ""
-    display_needed = True
-    session = None  # the mode's one session, started by its first case and stopped by run_cases
-    frames = {}  # corvanel-frame's pictures by time and size, made once
+    def __init__(self, name, bits, tag=""):
+        self.name = name
+        self.bits = bits
+        self.tag = tag
+        self.session = None
+        self.frames = {}
+        self.begun = {}  # each case begun, to what its beginning raised or None
+
+    def begin(self, case):
+        """The session for a test of `case`, a WineCase class: started for
+        the first case, and `case` set up on it once, before its first
+        test. The other tests of a case that could not be set up skip."""
+        if case not in self.begun:
+            try:
+                if self.session is None:
+                    self.session = Session(self.bits, self.name, self.tag)
+                    self.session.require("Corvanel.exe")
+                    self.session.start(case.display_needed)
+                # Each case starts with no program of another case's on the prefix.
+                self.session.wineserver("-k")
+                case.set_up_case(self.session)
+                self.begun[case] = None
+            except BaseException as e:
+                self.begun[case] = e
+                raise
+        if self.begun[case] is not None:
+            raise unittest.SkipTest("%s could not be set up: %s" % (case.__name__, self.begun[case]))
+        return self.session
+
+
+class WineCase(unittest.TestCase):
+    """A case on its runner's session under Wine; each check is a subtest of its own."""
+
+    display_needed = True  # whether the session the case starts needs an X display
+
+    def __init__(self, method, wine_run):
+        super().__init__(method)
+        self.wine_run = wine_run
+        self.s = None
 
     @classmethod
-    def setUpClass(cls):
-        if WineCase.session is None:
-            WineCase.session = Session(cls.bits, cls.name, cls.tag)
-            WineCase.session.require("Corvanel.exe")
-            WineCase.session.start(cls.display_needed)
-        cls.s = WineCase.session
-        # Each case starts with no program of another case's on the prefix.
-        cls.s.wineserver("-k")
+    def set_up_case(cls, s):
+        """What a case does on session `s` once, before its first test, as
+        setUpClass would if it could be handed the session."""
+
+    def setUp(self):
+        self.s = self.wine_run.begin(type(self))
 
     def check(self, ok, what, detail=""):
         print(("ok   " if ok else "FAIL ") + what + ("" if ok or not detail else ": " + detail), flush=True)
@@ -420,10 +453,11 @@ class WineCase(unittest.TestCase):
     def frame(self, second, size):
         """corvanel-frame's picture of `second` (of the day) at `size` (w, h)."""
         key = (second, size)
-        if key not in self.frames:
+        frames = self.wine_run.frames
+        if key not in frames:
             out = os.path.join(self.s.shots, "frame-%s-%dx%d.bmp" % ((clock_text(second).replace(":", ""),) + size))
-            self.frames[key] = read_picture(frame_picture(FRAME_TOOL, clock_text(second), size, out))
-        return self.frames[key]
+            frames[key] = read_picture(frame_picture(FRAME_TOOL, clock_text(second), size, out))
+        return frames[key]
 
     def shown_frame(self, report, name):
         """A screenshot of the client area taken just after a tick, kept as
@@ -493,16 +527,16 @@ def written_order(case):
     return [name for name, value in vars(case).items() if name.startswith("test") and callable(value)]
 
 
-def suite_of(cases, wanted, name="wine_test"):
-    """The cases' tests, each case's in its written order; `wanted` names
-    methods (or Case.method) to keep, all when empty."""
+def suite_of(cases, wanted, wine_run):
+    """The cases' tests on `wine_run`, each case's in its written order;
+    `wanted` names methods (or Case.method) to keep, all when empty."""
     tests = [(case, method) for case in cases for method in written_order(case)]
     if wanted:
         unknown = [w for w in wanted if not any(w in (method, case.__name__ + "." + method) for case, method in tests)]
         if unknown:
-            sys.exit("%s: no test %s in this mode" % (name, ", ".join(unknown)))
+            sys.exit("%s: no test %s in this mode" % (wine_run.name, ", ".join(unknown)))
         tests = [(case, method) for case, method in tests if method in wanted or case.__name__ + "." + method in wanted]
-    return unittest.TestSuite(case(method) for case, method in tests)
+    return unittest.TestSuite(case(method, wine_run) for case, method in tests)
 
 
 def run_cases(name, what, bits, tag, cases, wanted):
@@ -514,15 +548,13 @@ def run_cases(name, what, bits, tag, cases, wanted):
             sys.exit("%s: %s is missing: run tools/deps.sh" % (name, tool))
     if not Session(bits, name).runnable():
         return SKIP
-    WineCase.name = name
-    WineCase.bits = bits
-    WineCase.tag = tag
-    suite = suite_of(cases, wanted, name)
+    wine_run = WineRun(name, bits, tag)
+    suite = suite_of(cases, wanted, wine_run)
     try:
         result = unittest.TextTestRunner(verbosity=2).run(suite)
     finally:
-        if WineCase.session is not None:
-            WineCase.session.stop()
+        if wine_run.session is not None:
+            wine_run.session.stop()
     print("%s: %s: %s" % (name, what, "passed" if result.wasSuccessful() else
                           "%d failed, %d errors" % (len(result.failures), len(result.errors))))
     return 0 if result.wasSuccessful() else 1

@@ -295,9 +295,7 @@ def digest(path):
 class PackageTest(WineCase):
 
     @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        s = cls.s
+    def set_up_case(cls, s):
         # Shortcuts would otherwise become menu entries in the user's real home.
         s.env["WINEDLLOVERRIDES"] += ";winemenubuilder.exe=d"
         try:
