@@ -21,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from desktop_harness import Desktop, die_with_parent, run_ns
-from wine_session import WINE_LOADERS, prepare_prefix, run_wineserver, wine_env
+from wine_prefixes import WINE_LOADERS, prepare_prefix, run_wineserver, wine_env
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Name as printed, program, its command line.

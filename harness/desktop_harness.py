@@ -3,7 +3,8 @@
 openbox, a window's pixels, and the CPU time, memory, descriptors and X
 resources the soaks and the benchmarks sample of a process. Pictures and
 their comparison are pictures.py's, the clock's test report
-clock_report.py's, Wine's sessions and prefixes wine_session.py's.
+clock_report.py's, Wine's sessions wine_session.py's and its prefixes
+wine_prefixes.py's.
 
 Every Desktop starts its own Xvfb on a free display (Xvfb picks it and
 tells us through -displayfd) and its own openbox, and removes both and its

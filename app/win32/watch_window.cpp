@@ -30,6 +30,9 @@ constexpr wchar_t kAlwaysOnTopCaption[] = L"Always on top";
 constexpr UINT kReportFacts = WM_APP + 1;
 // The link's action, posted by its accessible object: a click on the label.
 constexpr UINT kFollowLink = WM_APP + 2;
+// The test report opens as plain "w": Windows hands a program it starts (the
+// browser the site opens in) no handle unless asked to.
+constexpr char kReportMode[] = "w";
 
 // A tick lands this long past the wall-clock second, so it reads the new
 // second: the local clock moves in steps of the system's timer tick, and a
@@ -65,14 +68,45 @@ RECT ToRect(render::Rect r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 bool IsTopmost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = nullptr;  // every pixel comes from bmpTop: nothing to erase
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassExW(&windowClass)) throw std::runtime_error("Cannot register the window class");
+}
+
+HMENU MakeMenuBar() {
+  const HMENU bar = CreateMenu();
+  const HMENU about = CreatePopupMenu();
+  if (!bar || !about) throw std::runtime_error("Cannot create the menu");
+  AppendMenuW(about, MF_STRING, kVisitId, Widen(link::VisitCommandCaption()).c_str());
+  AppendMenuW(about, MF_STRING, kAboutId, Widen(link::kAboutCommandCaption).c_str());
+  AppendMenuW(bar, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(about), Widen(link::kMenuCaption).c_str());
+  return bar;
+}
+
+// Below the system menu's standard entries; the window starts among the others.
+void AddAlwaysOnTopItem(HWND window) {
+  const HMENU system = GetSystemMenu(window, FALSE);
+  if (!system) return;
+  AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(system, MF_STRING | MF_UNCHECKED, kAlwaysOnTopId, kAlwaysOnTopCaption);
+}
+
 }  // namespace
 
 WatchWindow::WatchWindow(HINSTANCE instance, render::Frame::PictureSource facePicture,
                          render::Frame::PictureSource largePicture)
-    // Windows hands a program it starts no handle unless asked to.
     : instance_(instance),
       watch_(*this, kAfterSecondMs, std::move(facePicture), std::move(largePicture),
-             WindowReport::FromEnvironment("w")) {}
+             WindowReport::FromEnvironment(kReportMode)) {}
 
 WatchWindow::~WatchWindow() {
   ReleaseAccessible();
@@ -84,49 +118,18 @@ WatchWindow::~WatchWindow() {
 }
 
 void WatchWindow::Create(int showCommand) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &WatchWindow::WindowProc;
-  windowClass.hInstance = instance_;
-  windowClass.hIcon = LoadIconW(instance_, L"MAINICON");
-  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                      GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = nullptr;  // every pixel comes from bmpTop: nothing to erase
-  windowClass.lpszClassName = kClassName;
-  if (!RegisterClassExW(&windowClass)) throw std::runtime_error("Cannot register the window class");
-
-  menu_ = CreateMenu();
-  const HMENU about = CreatePopupMenu();
-  if (!menu_ || !about) throw std::runtime_error("Cannot create the menu");
-  AppendMenuW(about, MF_STRING, kVisitId, Widen(link::VisitCommandCaption()).c_str());
-  AppendMenuW(about, MF_STRING, kAboutId, Widen(link::kAboutCommandCaption).c_str());
-  AppendMenuW(menu_, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(about), Widen(link::kMenuCaption).c_str());
-
+  RegisterWindowClass(instance_, &WatchWindow::WindowProc);
+  menu_ = MakeMenuBar();
   window_ = CreateWindowExW(kExStyle, kClassName, Widen(link::kAppTitle).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu_, instance_, this);
   if (!window_) {
     DestroyMenu(menu_);
     throw std::runtime_error("Cannot create the main window");
   }
-  // Below the standard entries; the window starts among the others.
-  const HMENU system = GetSystemMenu(window_, FALSE);
-  if (system) {
-    AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(system, MF_STRING | MF_UNCHECKED, kAlwaysOnTopId, kAlwaysOnTopCaption);
-  }
-
-  // Sized for the watch at the DPI of the monitor the window was placed on,
-  // and centred on that monitor's work area.
+  AddAlwaysOnTopItem(window_);
+  // Sized for the watch at the DPI of the monitor the window was placed on.
   dpi_ = DpiForWindow(window_);
-  const SIZE outer = MaxOuterSize();
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
-  const int x = work.left + (work.right - work.left - outer.cx) / 2;
-  const int y = work.top + (work.bottom - work.top - outer.cy) / 2;
-  SetWindowPos(window_, nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  CentreOnWorkArea();
 
   labelText_ = Widen(link::kSiteLabel);
   accessible_ = new WatchAccessible(window_, kFollowLink);
@@ -141,6 +144,21 @@ void WatchWindow::Create(int showCommand) {
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
   if (watch_.Report().On()) PostMessageW(window_, kReportFacts, 0, 0);
+}
+
+void WatchWindow::CentreOnWorkArea() {
+  const SIZE outer = MaxOuterSize();
+  const RECT work = WorkArea();
+  const int x = work.left + (work.right - work.left - outer.cx) / 2;
+  const int y = work.top + (work.bottom - work.top - outer.cy) / 2;
+  SetWindowPos(window_, nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT WatchWindow::WorkArea() const {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  return monitor.rcWork;
 }
 
 // ---------------------------------------------------------------------------

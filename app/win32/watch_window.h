@@ -71,6 +71,9 @@ class WatchWindow final : public WatchHost {
   // For the window tests: what the window is, as its own process sees it.
   LRESULT OnReportFacts();
 
+  // At its largest outer size, centred on the work area of its monitor.
+  void CentreOnWorkArea();
+  RECT WorkArea() const;
   WindowMetrics Metrics() const;
   // The surfaces and the label follow the client's size, where there is one.
   void FollowClientSize();

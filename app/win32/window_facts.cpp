@@ -11,78 +11,100 @@
 
 namespace corvanel::app::win32 {
 
-LRESULT WatchWindow::OnReportFacts() {
-  std::vector<std::pair<std::string, std::string>> facts;
-  auto fact = [&facts](std::string key, std::string value) { facts.emplace_back(std::move(key), std::move(value)); };
-  auto number = [](long value) { return std::to_string(value); };
-  auto numbers = [&number](std::initializer_list<long> values) {
-    std::string out;
-    for (long v : values) {
-      if (!out.empty()) out += ' ';
-      out += number(v);
-    }
-    return out;
-  };
+namespace {
 
-  wchar_t text[256];
-  GetWindowTextW(window_, text, 256);
-  fact("caption", ToUtf8(text));
-  fact("style", number(static_cast<long>(static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)))));
-  RECT outer, client;
-  GetWindowRect(window_, &outer);
-  GetClientRect(window_, &client);
-  fact("window", numbers({outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}));
-  POINT origin{0, 0};
-  ClientToScreen(window_, &origin);
-  fact("client", numbers({origin.x, origin.y, client.right, client.bottom}));
-  const SIZE max = MaxOuterSize();
-  fact("max_outer", numbers({max.cx, max.cy}));
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
-  fact("work_area", numbers({work.left, work.top, work.right - work.left, work.bottom - work.top}));
-  fact("dpi", number(static_cast<long>(dpi_)));
+using Facts = std::vector<std::pair<std::string, std::string>>;
 
-  const HMENU menu = GetMenu(window_);
-  fact("menu_items", number(GetMenuItemCount(menu)));
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-    fact("menu." + std::to_string(i), ToUtf8(text));
-    const HMENU popup = GetSubMenu(menu, i);
-    fact("menu." + std::to_string(i) + ".items", number(popup ? GetMenuItemCount(popup) : -1));
-    for (int j = 0; popup && j < GetMenuItemCount(popup); ++j) {
-      GetMenuStringW(popup, static_cast<UINT>(j), text, 256, MF_BYPOSITION);
-      fact("menu." + std::to_string(i) + "." + std::to_string(j), ToUtf8(text));
-    }
+std::string Number(long value) { return std::to_string(value); }
+
+// Apart by single spaces, as the tests split them.
+std::string Numbers(std::initializer_list<long> values) {
+  std::string out;
+  for (long v : values) {
+    if (!out.empty()) out += ' ';
+    out += Number(v);
   }
+  return out;
+}
 
-  fact("exstyle", number(static_cast<long>(static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)))));
-  // The system menu a line an item: "ID|KIND|TEXT", KIND separator, checked or item.
-  const HMENU system = GetSystemMenu(window_, FALSE);
-  fact("sysmenu_items", number(GetMenuItemCount(system)));
+// Left, top, width and height.
+std::string Box(const RECT& r) { return Numbers({r.left, r.top, r.right - r.left, r.bottom - r.top}); }
+
+std::string Styles(HWND window, int which) {
+  return Number(static_cast<long>(static_cast<DWORD>(GetWindowLongPtrW(window, which))));
+}
+
+std::string ItemText(HMENU menu, int position) {
+  wchar_t text[256] = L"";
+  GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
+  return ToUtf8(text);
+}
+
+// The menu bar's captions, and each popup's item by item.
+void AddMenuBar(Facts& facts, HMENU menu) {
+  facts.emplace_back("menu_items", Number(GetMenuItemCount(menu)));
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const std::string key = "menu." + std::to_string(i);
+    facts.emplace_back(key, ItemText(menu, i));
+    const HMENU popup = GetSubMenu(menu, i);
+    facts.emplace_back(key + ".items", Number(popup ? GetMenuItemCount(popup) : -1));
+    for (int j = 0; popup && j < GetMenuItemCount(popup); ++j)
+      facts.emplace_back(key + "." + std::to_string(j), ItemText(popup, j));
+  }
+}
+
+// The system menu a line an item: "ID|KIND|TEXT", KIND separator, checked or item.
+void AddSystemMenu(Facts& facts, HMENU system) {
+  facts.emplace_back("sysmenu_items", Number(GetMenuItemCount(system)));
   for (int i = 0; i < GetMenuItemCount(system); ++i) {
+    wchar_t text[256] = L"";
     MENUITEMINFOW item{};
     item.cbSize = sizeof item;
     item.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
     item.dwTypeData = text;
     item.cch = 256;
-    text[0] = L'\0';
     GetMenuItemInfoW(system, static_cast<UINT>(i), TRUE, &item);
     const char* kind = (item.fType & MFT_SEPARATOR) ? "separator" : (item.fState & MFS_CHECKED) ? "checked" : "item";
-    fact("sysmenu." + std::to_string(i), number(static_cast<long>(item.wID)) + "|" + kind + "|" + ToUtf8(text));
+    const std::string id = Number(static_cast<long>(item.wID));
+    facts.emplace_back("sysmenu." + std::to_string(i), id + "|" + kind + "|" + ToUtf8(text));
   }
+}
 
-  fact("label_visible", label_.visible ? "1" : "0");
-  fact("label_text", ToUtf8(labelText_));
-  fact("label_points", number(label_.points));
-  fact("label_rect", numbers({labelRect_.left, labelRect_.top, labelRect_.right, labelRect_.bottom}));
+}  // namespace
+
+LRESULT WatchWindow::OnReportFacts() {
+  Facts facts;
+  wchar_t caption[256];
+  GetWindowTextW(window_, caption, 256);
+  facts.emplace_back("caption", ToUtf8(caption));
+  facts.emplace_back("style", Styles(window_, GWL_STYLE));
+  RECT outer, client;
+  GetWindowRect(window_, &outer);
+  GetClientRect(window_, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window_, &origin);
+  facts.emplace_back("window", Box(outer));
+  facts.emplace_back("client", Numbers({origin.x, origin.y, client.right, client.bottom}));
+  const SIZE max = MaxOuterSize();
+  facts.emplace_back("max_outer", Numbers({max.cx, max.cy}));
+  facts.emplace_back("work_area", Box(WorkArea()));
+  facts.emplace_back("dpi", Number(static_cast<long>(dpi_)));
+
+  AddMenuBar(facts, GetMenu(window_));
+  facts.emplace_back("exstyle", Styles(window_, GWL_EXSTYLE));
+  AddSystemMenu(facts, GetSystemMenu(window_, FALSE));
+
+  facts.emplace_back("label_visible", label_.visible ? "1" : "0");
+  facts.emplace_back("label_text", ToUtf8(labelText_));
+  facts.emplace_back("label_points", Number(label_.points));
+  facts.emplace_back("label_rect", Numbers({labelRect_.left, labelRect_.top, labelRect_.right, labelRect_.bottom}));
   LOGFONTW font{};
   GetObjectW(labelFont_, sizeof font, &font);
-  fact("label_font", ToUtf8(font.lfFaceName) + " " + numbers({font.lfHeight, font.lfWeight, font.lfUnderline}));
-  fact("timer", timerArmed_ ? "1" : "0");
-  fact("cursor_hand", handCursor_ ? "1" : "0");
-  fact("activations", number(activations_));
+  facts.emplace_back("label_font",
+                     ToUtf8(font.lfFaceName) + " " + Numbers({font.lfHeight, font.lfWeight, font.lfUnderline}));
+  facts.emplace_back("timer", timerArmed_ ? "1" : "0");
+  facts.emplace_back("cursor_hand", handCursor_ ? "1" : "0");
+  facts.emplace_back("activations", Number(activations_));
   watch_.Report().Facts(facts);
   return 0;
 }

@@ -47,7 +47,8 @@ import time
 import zipfile
 
 from pe_resources import file_version
-from wine_session import SITE_ADDRESS, SOURCE, WORK, WineCase, prepare_prefix, run_cases, windows_path
+from wine_prefixes import prepare_prefix
+from wine_session import SITE_ADDRESS, SOURCE, WORK, WineCase, run_cases, windows_path
 
 VERSION = os.environ.get("CORVANEL_VERSION", "1.0.0")
 PUBLISHER = os.environ.get("CORVANEL_PUBLISHER", "The Corvanel developers")
@@ -294,9 +295,7 @@ def digest(path):
 class PackageTest(WineCase):
 
     @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        s = cls.s
+    def set_up_case(cls, s):
         # Shortcuts would otherwise become menu entries in the user's real home.
         s.env["WINEDLLOVERRIDES"] += ";winemenubuilder.exe=d"
         try:

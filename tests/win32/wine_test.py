@@ -106,9 +106,8 @@ class WindowTest(WineCase):
     activations, the menu, the sizes, and the closing last."""
 
     @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.report = cls.s.start_clock(at="10:08:37")
+    def set_up_case(cls, s):
+        cls.report = s.start_clock(at="10:08:37")
 
     def test_caption_and_frame_style(self):
         report = self.report
@@ -439,7 +438,7 @@ def click_label(s, report):
 class SiteTest(WineCase):
     def test_site(self):
         s = self.s
-        record = os.path.join(WORK, "opened-win%d%s.txt" % (s.bits, self.tag))
+        record = os.path.join(WORK, "opened-win%d%s.txt" % (s.bits, self.wine_run.tag))
         if os.path.exists(record):
             os.remove(record)
         register_browser(s, record)
@@ -515,7 +514,7 @@ class SiteTest(WineCase):
 class AccessTest(WineCase):
     def test_access(self):
         s = self.s
-        record = os.path.join(WORK, "opened-access-win%d%s.txt" % (s.bits, self.tag))
+        record = os.path.join(WORK, "opened-access-win%d%s.txt" % (s.bits, self.wine_run.tag))
         if os.path.exists(record):
             os.remove(record)
         register_browser(s, record)
