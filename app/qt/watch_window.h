@@ -8,8 +8,8 @@
 #include "app/host.h"
 #include "app/qt/tick_timer.h"
 #include "app/qt/time_text.h"
-#include "app/qt/wayland_window.h"
 #include "app/qt/watch_view.h"
+#include "app/qt/wayland_session.h"
 #include "app/qt/zone_watch.h"
 #include "app/watch.h"
 

@@ -5,6 +5,13 @@
 
 #include <wayland-client.h>
 
+#include <QGuiApplication>
+#include <QMargins>
+#include <QSize>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
 namespace corvanel::qt {
 namespace {
 
@@ -15,6 +22,10 @@ void OnGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 
 constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
+
+// xdg_toplevel.set_max_size, the eighth request of the stable xdg-shell;
+// the toolkit holds the protocol's code.
+constexpr uint32_t kSetMaxSize = 7;
 
 }  // namespace
 
@@ -37,6 +48,26 @@ WaylandCompositor AskWaylandCompositor() {
   wl_display_disconnect(display);
   if (!compositor.answers) compositor.drawsFrames = false;
   return compositor;
+}
+
+QPlatformNativeInterface* ToolkitWayland() {
+  if (QGuiApplication::platformName() != QLatin1String("wayland")) return nullptr;
+  return QGuiApplication::platformNativeInterface();
+}
+
+void WaylandSizeLimit::Ask(QWidget& window, const QSize& largest) {
+  QPlatformNativeInterface* native = ToolkitWayland();
+  QWindow* handle = window.windowHandle();
+  if (handle == nullptr || native == nullptr) return;
+  auto* toplevel = static_cast<wl_proxy*>(native->nativeResourceForWindow("xdg_toplevel", handle));
+  if (toplevel == nullptr) return;
+  const QMargins frame = handle->frameMargins();
+  const int width = largest.width() + frame.left() + frame.right();
+  const int height = largest.height() + frame.top() + frame.bottom();
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  wl_proxy_marshal_flags(toplevel, kSetMaxSize, nullptr, wl_proxy_get_version(toplevel), 0, width, height);
 }
 
 }  // namespace corvanel::qt
