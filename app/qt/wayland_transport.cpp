@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <string_view>
 #include <utility>
 
 #include <wayland-client.h>
@@ -14,6 +13,7 @@
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
+#include "app/qt/wayland_registry.h"
 #include "app/qt/wayland_session.h"
 
 namespace corvanel::qt {
@@ -37,26 +37,6 @@ struct WaylandTransport::Picture {
 };
 
 namespace {
-
-// What the pictures need from the compositor, bound on a queue of our own.
-struct Globals {
-  wl_shm* shm = nullptr;
-  wl_subcompositor* subcompositor = nullptr;
-};
-
-void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-  auto* globals = static_cast<Globals*>(data);
-  const std::string_view kind(interface);
-  if (kind == wl_shm_interface.name && globals->shm == nullptr)
-    globals->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-  if (kind == wl_subcompositor_interface.name && globals->subcompositor == nullptr)
-    globals->subcompositor =
-        static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
-}
-
-void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
-
-constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
 
 void OnRelease(void* data, wl_buffer*) { *static_cast<bool*>(data) = false; }
 
@@ -88,25 +68,21 @@ bool WaylandTransport::Make() {
   auto* parent = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle));
   if (display == nullptr || compositor == nullptr || parent == nullptr) return false;
 
+  // What the pictures need from the compositor, bound on a queue of our own.
   wl_event_queue* queue = wl_display_create_queue(display);
-  auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue);
-  wl_registry* registry = wl_display_get_registry(wrapped);
-  wl_proxy_wrapper_destroy(wrapped);
-  Globals globals;
-  wl_registry_add_listener(registry, &kRegistryListener, &globals);
-  wl_display_roundtrip_queue(display, queue);
-  wl_registry_destroy(registry);
-  if (globals.shm == nullptr || globals.subcompositor == nullptr) {
-    if (globals.shm != nullptr) wl_shm_destroy(globals.shm);
-    if (globals.subcompositor != nullptr) wl_subcompositor_destroy(globals.subcompositor);
+  WaylandRegistry registry(display, queue);
+  auto* shm = registry.Bind<wl_shm>(wl_shm_interface, 1);
+  auto* subcompositor = registry.Bind<wl_subcompositor>(wl_subcompositor_interface, 1);
+  if (shm == nullptr || subcompositor == nullptr) {
+    if (shm != nullptr) wl_shm_destroy(shm);
+    if (subcompositor != nullptr) wl_subcompositor_destroy(subcompositor);
     wl_event_queue_destroy(queue);
     return false;
   }
   display_ = display;
   queue_ = queue;
-  shm_ = globals.shm;
-  subcompositor_ = globals.subcompositor;
+  shm_ = shm;
+  subcompositor_ = subcompositor;
   parent_ = parent;
   surface_ = wl_compositor_create_surface(compositor);
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surface_), queue_);
