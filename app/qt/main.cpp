@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     // layout) goes back to the system, not kept for a day of ticks.
     malloc_trim(0);
   });
-  window.Show();
+  window.ShowWithFirstFrame();
   const int status = QApplication::exec();
   // The window has closed and the clock keeps nothing, so the process leaves
   // here: the toolkit's teardown of its Wayland event threads can wait for

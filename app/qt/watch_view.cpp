@@ -57,7 +57,7 @@ void WatchView::SetLabel(QWidget* label) {
   label_->installEventFilter(this);
 }
 
-void WatchView::Show(std::function<void()> then) {
+void WatchView::BeforeFirstShow(std::function<void()> then) {
   x11_ = X11Transport::For(*this);
   wayland_ = WaylandTransport::For(*this);
   if (x11_) {

@@ -30,10 +30,10 @@ class WatchView final : public QWidget {
   // past the toolkit that redraws the frame under it draws it again itself.
   void SetLabel(QWidget* label);
 
-  // Before the window is first shown, its native window made: its first
-  // picture becomes what the server shows at the map. `then` runs once,
-  // when the first paint of the area has reached the screen.
-  void Show(std::function<void()> then);
+  // Before the window is first shown, its native window made: the view takes
+  // its transports, and the window's first picture becomes what the server
+  // shows at the map. `then` runs once the first paint of the area is on the screen.
+  void BeforeFirstShow(std::function<void()> then);
 
   // Draws `damaged` of the frame into the window's picture and puts it on
   // the screen. Outside `damaged` nothing changed.

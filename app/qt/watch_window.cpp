@@ -99,8 +99,8 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame::PictureSource largePicture)
-    // The report's file is closed in the browser the site opens in.
     : watch_(*this, kAfterSecondMs, std::move(facePicture), std::move(largePicture),
+             // "e": the report's file is closed in the browser the site opens in.
              app::WindowReport::FromEnvironment("we"), render::kOpaque),
       menuBar_(new QMenuBar(this)),
       view_(new WatchView(this, watch_.Frame())),
@@ -135,11 +135,11 @@ WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame
 
 WatchWindow::~WatchWindow() = default;
 
-void WatchWindow::Show() {
+void WatchWindow::ShowWithFirstFrame() {
   // The native window first: its first picture is the background the
   // server shows at the map.
   winId();
-  view_->Show([this] {
+  view_->BeforeFirstShow([this] {
     if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
   });
   show();

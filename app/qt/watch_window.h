@@ -43,8 +43,9 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   WatchWindow(render::Frame::PictureSource facePicture, render::Frame::PictureSource largePicture);
   ~WatchWindow() override;
 
-  // Shows the window, its first frame on the screen from the map on.
-  void Show();
+  // Shows the window, its first frame on the screen from the map on; the
+  // toolkit's show() alone would skip that, and AfterFirstFrame's call.
+  void ShowWithFirstFrame();
   // `then` runs once, when the first frame the window paints is on the screen.
   void AfterFirstFrame(std::function<void()> then) { afterFirstFrame_ = std::move(then); }
 
