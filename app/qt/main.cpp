@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   // face is stretched larger.
   auto largeFace = [] { return BuiltInFace(corvanel::assets::FaceBmp2x(), "built-in face at twice the size"); };
   corvanel::qt::WatchWindow window(std::move(face), largeFace);
+  application.ShowEscapedIn(window);
   corvanel::qt::SessionSignals sessionSignals(window);
   window.AfterFirstFrame([] {
     // The icon waits until the watch is on the screen: decoding it would

@@ -18,7 +18,6 @@
 #include <QWindow>
 
 #include "app/layout.h"
-#include "app/qt/application.h"
 #include "app/qt/gio_opener.h"
 #include "link/site.h"
 #include "link/texts.h"
@@ -211,7 +210,12 @@ void WatchWindow::ShowMessage(std::string_view text) {
   box.exec();
 }
 
-void WatchWindow::ShowError(std::string_view text) { ShowErrorBox(text); }
+void WatchWindow::ShowError(std::string_view text) {
+  // An exception's text comes in the system's encoding.
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(link::kAppTitle),
+                  QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
+  box.exec();
+}
 
 bool WatchWindow::Open(std::string_view url) { return OpenWithDefaultHandler(url); }
 

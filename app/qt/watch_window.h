@@ -48,6 +48,8 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   void ShowWithFirstFrame();
   // `then` runs once, when the first frame the window paints is on the screen.
   void AfterFirstFrame(std::function<void()> then) { afterFirstFrame_ = std::move(then); }
+  // Call inside a catch block: the window's logic shows what escaped, once at a time.
+  void ShowEscapedError() { watch_.ShowEscapedError(); }
 
   // WatchHost
   app::ClockReading Now() override;
