@@ -162,7 +162,8 @@ void WatchView::LabelChanged() {
 }
 
 bool WatchView::eventFilter(QObject* watched, QEvent* event) {
-  // The toolkit paints Label1's changes under the area's own surface, which shows them as a tick lays them.
+  // The toolkit paints Label1's changes under the area's own Wayland surface,
+  // which shows them only as a tick lays them.
   if (watched == label_ && wayland_ && wayland_->HasSurface()) {
     const QEvent::Type type = event->type();
     if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) LabelChanged();

@@ -48,11 +48,11 @@ class WatchView final : public QWidget {
   // Through `transport`, if there is one; false where it leaves the tick to
   // the toolkit's paint.
   bool PresentThrough(WatchTransport* transport, render::Rect damaged);
-  // The one compose step: `stale` of the frame, taking all of `label` where
-  // they meet, drawn into bmpWork (a picture of `format`), and Label1 laid
-  // over what was drawn of `label`, its reach; empty where the toolkit paints it.
+  // The one compose step: draws `stale` of the frame into bmpWork, a picture
+  // of `format`, with all of `label` (Label1's reach) where they meet, and
+  // lays Label1 over what it drew there. No `label`: the toolkit paints it.
   void Compose(render::Surface& bmpWork, render::Rect stale, render::Rect label, QImage::Format format);
-  // Label1 was shown, hidden, moved or resized.
+  // Label1 was shown, hidden, moved or resized over the area's Wayland surface.
   void LabelChanged();
   // Label1 in device pixels of the frame, a pixel wider all round than the
   // toolkit may paint it; empty while it is hidden.

@@ -28,9 +28,9 @@ class WaylandTransport final : public WatchTransport {
   static std::unique_ptr<WaylandTransport> For(QWidget& area);
   ~WaylandTransport() override;
 
-  // A free picture, what changed since it was drawn stale; none before the
-  // surface is made, where the compositor lacks what it needs, or at a scale
-  // it cannot show, where the area goes back to the toolkit.
+  // A picture the compositor no longer reads, stale where the frame changed
+  // since it was drawn. None before the surface is made, without what it needs
+  // of the compositor, or at a scale it cannot show: the toolkit paints the area then.
   std::optional<LentPicture> Lend(render::Size size, render::Rect damaged) override;
   void Send(render::Rect changed) override;
 
