@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <wayland-client.h>
 #include <xdg-shell-client-protocol.h>
 
 #include <QGuiApplication>
