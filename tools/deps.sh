@@ -7,11 +7,13 @@ set -euo pipefail
 
 # The compiler and build tools, Qt 6 with its Wayland plugin and the
 # native-interface header, GLib (GIO opens the site), the X and Wayland
-# libraries the window talks to, the label's font and the zone data the
-# local time comes from.
+# libraries the window talks to with wayland-scanner and the protocols it
+# writes client code from, the label's font and the zone data the local
+# time comes from.
 run_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-private-dev qt6-wayland libglib2.0-dev libxcb1-dev libwayland-dev
+  libwayland-bin wayland-protocols
   fonts-liberation tzdata
 )
 # GoogleTest and Google Benchmark; clang for the fuzzer; X servers, a window

@@ -1,8 +1,6 @@
 #include "app/qt/application.h"
 
-#include <QMessageBox>
-
-#include "link/texts.h"
+#include "app/qt/watch_window.h"
 
 namespace corvanel::qt {
 
@@ -18,19 +16,17 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // About box must be titled "Information" alone.
 }
 
+void Application::ShowEscapedIn(WatchWindow& window) { window_ = &window; }
+
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    escaped_.ShowCurrent(ShowErrorBox);
+    // With no window there is no clock to keep running.
+    if (window_.isNull()) throw;
+    window_->ShowEscapedError();
   }
   return false;
-}
-
-void ShowErrorBox(std::string_view text) {
-  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(link::kAppTitle),
-                  QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
-  box.exec();
 }
 
 }  // namespace corvanel::qt

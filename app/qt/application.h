@@ -1,26 +1,26 @@
 #pragma once
 
-#include <string_view>
-
 #include <QApplication>
-
-#include "app/escaped_error.h"
+#include <QPointer>
 
 namespace corvanel::qt {
 
-// The application object. Whatever a handler throws stops here: it is shown
-// in an error box and the event loop, with the clock's tick, carries on.
+class WatchWindow;
+
+// The application object. Whatever a handler throws stops here and goes to
+// the window, whose logic shows it once in its error box; the event loop,
+// with the clock's tick, carries on.
 class Application final : public QApplication {
  public:
   Application(int& argc, char** argv);
 
+  // What escapes a handler from now on is shown by `window`.
+  void ShowEscapedIn(WatchWindow& window);
+
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:
-  app::EscapedError escaped_;
+  QPointer<WatchWindow> window_;
 };
-
-// The error box: titled with the application's title, the error icon, one OK.
-void ShowErrorBox(std::string_view text);
 
 }  // namespace corvanel::qt

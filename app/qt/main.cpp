@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   // face is stretched larger.
   auto largeFace = [] { return BuiltInFace(corvanel::assets::FaceBmp2x(), "built-in face at twice the size"); };
   corvanel::qt::WatchWindow window(std::move(face), largeFace);
+  application.ShowEscapedIn(window);
   corvanel::qt::SessionSignals sessionSignals(window);
   window.AfterFirstFrame([] {
     // The icon waits until the watch is on the screen: decoding it would
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     // layout) goes back to the system, not kept for a day of ticks.
     malloc_trim(0);
   });
-  window.Show();
+  window.ShowWithFirstFrame();
   const int status = QApplication::exec();
   // The window has closed and the clock keeps nothing, so the process leaves
   // here: the toolkit's teardown of its Wayland event threads can wait for

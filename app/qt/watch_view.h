@@ -5,22 +5,22 @@
 #include <optional>
 
 #include <QImage>
-#include <QRegion>
 #include <QWidget>
 
 #include "app/qt/label_picture.h"
-#include "app/qt/wayland_window.h"
-#include "app/qt/x11_window.h"
+#include "app/qt/wayland_transport.h"
+#include "app/qt/x11_transport.h"
 #include "render/frame.h"
 
 class QPainter;
 
 namespace corvanel::qt {
 
-// The watch area (imgTop), sole owner of what the window shows of it: the frame
-// in the window's picture, one device pixel per frame pixel. On X11 a tick, Label1
-// too, skips the toolkit's paint cycle; on Wayland the area is a surface of its
-// own, which the toolkit's paints reach too; the toolkit's path serves elsewhere.
+// The watch area (imgTop), sole owner of what the window shows of it, one
+// device pixel per frame pixel. A tick composes the frame and Label1 once, in
+// a picture a transport lends: the backing store on X11, sent past the
+// toolkit's paint cycle; on Wayland the pictures of a surface of the area's
+// own, which the toolkit's paints do not reach. Elsewhere the toolkit paints it.
 class WatchView final : public QWidget {
  public:
   // `window` is the view's parent; `frame` outlives the view.
@@ -30,10 +30,10 @@ class WatchView final : public QWidget {
   // past the toolkit that redraws the frame under it draws it again itself.
   void SetLabel(QWidget* label);
 
-  // Before the window is first shown, its native window made: its first
-  // picture becomes what the server shows at the map. `then` runs once,
-  // when the first paint of the area has reached the screen.
-  void Show(std::function<void()> then);
+  // Before the window is first shown, its native window made: the view takes
+  // its transports, and the window's first picture becomes what the server
+  // shows at the map. `then` runs once the first paint of the area is on the screen.
+  void BeforeFirstShow(std::function<void()> then);
 
   // Draws `damaged` of the frame into the window's picture and puts it on
   // the screen. Outside `damaged` nothing changed.
@@ -45,13 +45,14 @@ class WatchView final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Draws the frame into the toolkit's backing store and sends it to the
-  // window; false where the store cannot take it.
-  bool PresentPastToolkit(render::Rect damaged);
-  // Draws and commits `damaged` on the watch area's own Wayland surface,
-  // made the first time; false off Wayland or where it cannot take it.
-  bool PresentOnSubsurface(render::Rect damaged);
-  // Label1 was shown, hidden, moved or resized while the subsurface shows the area.
+  // Through `transport`, if there is one; false where it leaves the tick to
+  // the toolkit's paint.
+  bool PresentThrough(WatchTransport* transport, render::Rect damaged);
+  // The one compose step: draws `stale` of the frame into bmpWork, a picture
+  // of `format`, with all of `label` (Label1's reach) where they meet, and
+  // lays Label1 over what it drew there. No `label`: the toolkit paints it.
+  void Compose(render::Surface& bmpWork, render::Rect stale, render::Rect label, QImage::Format format);
+  // Label1 was shown, hidden, moved or resized over the area's Wayland surface.
   void LabelChanged();
   // Label1 in device pixels of the frame, a pixel wider all round than the
   // toolkit may paint it; empty while it is hidden.
@@ -63,13 +64,12 @@ class WatchView final : public QWidget {
   const render::Frame& frame_;
   QWidget* label_ = nullptr;
   std::optional<LabelPicture> labelPicture_;  // once there is a label
-  std::unique_ptr<X11FastPath> fastPath_;
-  std::unique_ptr<WaylandFastPath> subsurface_;
-  QRegion storeArea_;  // the area in the backing store, for its paints past the toolkit
-  bool subsurfaceTried_ = false;  // for the current native window
-  QPoint placed_{-1, -1};  // the subsurface's place in the window's surface
-  render::Rect labelOnSubsurface_;  // Label1's reach as the subsurface has it
-  bool labelCommitQueued_ = false;
+  std::unique_ptr<X11Transport> x11_;
+  std::unique_ptr<WaylandTransport> wayland_;
+  // Label1's reach as a tick last laid it. Where it was and goes are stale in
+  // the Wayland pictures when it changes, as the toolkit's paints miss them.
+  render::Rect labelLaid_;
+  bool labelPresentQueued_ = false;
   bool shown_ = false;
   // A resize has the toolkit paint all of the area next; a tick till then
   // goes with that paint, not past it as well.

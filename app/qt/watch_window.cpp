@@ -18,7 +18,6 @@
 #include <QWindow>
 
 #include "app/layout.h"
-#include "app/qt/application.h"
 #include "app/qt/gio_opener.h"
 #include "link/site.h"
 #include "link/texts.h"
@@ -99,8 +98,8 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame::PictureSource largePicture)
-    // The report's file is closed in the browser the site opens in.
     : watch_(*this, kAfterSecondMs, std::move(facePicture), std::move(largePicture),
+             // "e": the report's file is closed in the browser the site opens in.
              app::WindowReport::FromEnvironment("we"), render::kOpaque),
       menuBar_(new QMenuBar(this)),
       view_(new WatchView(this, watch_.Frame())),
@@ -135,11 +134,11 @@ WatchWindow::WatchWindow(render::Frame::PictureSource facePicture, render::Frame
 
 WatchWindow::~WatchWindow() = default;
 
-void WatchWindow::Show() {
+void WatchWindow::ShowWithFirstFrame() {
   // The native window first: its first picture is the background the
   // server shows at the map.
   winId();
-  view_->Show([this] {
+  view_->BeforeFirstShow([this] {
     if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
   });
   show();
@@ -211,7 +210,12 @@ void WatchWindow::ShowMessage(std::string_view text) {
   box.exec();
 }
 
-void WatchWindow::ShowError(std::string_view text) { ShowErrorBox(text); }
+void WatchWindow::ShowError(std::string_view text) {
+  // An exception's text comes in the system's encoding.
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(link::kAppTitle),
+                  QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
+  box.exec();
+}
 
 bool WatchWindow::Open(std::string_view url) { return OpenWithDefaultHandler(url); }
 

@@ -8,8 +8,8 @@
 #include "app/host.h"
 #include "app/qt/tick_timer.h"
 #include "app/qt/time_text.h"
-#include "app/qt/wayland_window.h"
 #include "app/qt/watch_view.h"
+#include "app/qt/wayland_session.h"
 #include "app/qt/zone_watch.h"
 #include "app/watch.h"
 
@@ -43,10 +43,13 @@ class WatchWindow final : public QWidget, public app::WatchHost {
   WatchWindow(render::Frame::PictureSource facePicture, render::Frame::PictureSource largePicture);
   ~WatchWindow() override;
 
-  // Shows the window, its first frame on the screen from the map on.
-  void Show();
+  // Shows the window, its first frame on the screen from the map on; the
+  // toolkit's show() alone would skip that, and AfterFirstFrame's call.
+  void ShowWithFirstFrame();
   // `then` runs once, when the first frame the window paints is on the screen.
   void AfterFirstFrame(std::function<void()> then) { afterFirstFrame_ = std::move(then); }
+  // Call inside a catch block: the window's logic shows what escaped, once at a time.
+  void ShowEscapedError() { watch_.ShowEscapedError(); }
 
   // WatchHost
   app::ClockReading Now() override;

@@ -1,22 +1,20 @@
 #include "app/qt/wayland_session.h"
 
 #include <cstdlib>
-#include <string_view>
 
 #include <wayland-client.h>
+#include <xdg-shell-client-protocol.h>
+
+#include <QGuiApplication>
+#include <QMargins>
+#include <QSize>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include "app/qt/wayland_registry.h"
 
 namespace corvanel::qt {
-namespace {
-
-void OnGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-  if (std::string_view(interface) == "zxdg_decoration_manager_v1") static_cast<WaylandCompositor*>(data)->drawsFrames = true;
-}
-
-void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
-
-constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
-
-}  // namespace
 
 WaylandCompositor AskWaylandCompositor() {
   WaylandCompositor compositor;
@@ -30,13 +28,33 @@ WaylandCompositor AskWaylandCompositor() {
   }
   wl_display* display = wl_display_connect(name);
   if (display == nullptr) return compositor;
-  wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &kRegistryListener, &compositor);
-  compositor.answers = wl_display_roundtrip(display) >= 0;
-  wl_registry_destroy(registry);
+  {
+    const WaylandRegistry registry(display, nullptr);
+    compositor.answers = registry.Answered();
+    compositor.drawsFrames = compositor.answers && registry.Has("zxdg_decoration_manager_v1");
+  }
   wl_display_disconnect(display);
-  if (!compositor.answers) compositor.drawsFrames = false;
   return compositor;
+}
+
+QPlatformNativeInterface* ToolkitWayland() {
+  if (QGuiApplication::platformName() != QLatin1String("wayland")) return nullptr;
+  return QGuiApplication::platformNativeInterface();
+}
+
+void WaylandSizeLimit::Ask(QWidget& window, const QSize& largest) {
+  QPlatformNativeInterface* native = ToolkitWayland();
+  QWindow* handle = window.windowHandle();
+  if (handle == nullptr || native == nullptr) return;
+  auto* toplevel = static_cast<xdg_toplevel*>(native->nativeResourceForWindow("xdg_toplevel", handle));
+  if (toplevel == nullptr) return;
+  const QMargins frame = handle->frameMargins();
+  const int width = largest.width() + frame.left() + frame.right();
+  const int height = largest.height() + frame.top() + frame.bottom();
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  xdg_toplevel_set_max_size(toplevel, width, height);
 }
 
 }  // namespace corvanel::qt

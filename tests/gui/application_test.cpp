@@ -8,6 +8,10 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "app/qt/watch_window.h"
+#include "assets/assets.h"
+#include "render/bmp.h"
+
 namespace corvanel::qt {
 namespace {
 
@@ -20,18 +24,22 @@ class Thrower final : public QObject {
   }
 };
 
+// Through the window's logic to its error box, as on every host.
 TEST(ApplicationTest, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;
   char name[] = "corvanel";
   char* argv[] = {name, nullptr};
   Application application(argc, argv);
-  // No main window here: closing the box must not end the loop.
+  // The window is never shown: closing the box must not end the loop.
   QApplication::setQuitOnLastWindowClosed(false);
+  WatchWindow window([] { return render::ReadBmp(assets::FaceBmp()).image; }, {});
+  application.ShowEscapedIn(window);
 
   Thrower thrower;
   int boxes = 0;
   QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
   int ticksWhileShown = 0;
   int ticksAfter = 0;
   // The user reads the box for a while, then presses OK.
@@ -46,6 +54,7 @@ TEST(ApplicationTest, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn) {
       ++boxes;
       title = box->windowTitle();
       text = box->text();
+      icon = box->icon();
     } else if (reading.elapsed() >= 200) {
       reading.invalidate();
       box->accept();
@@ -73,6 +82,7 @@ TEST(ApplicationTest, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn) {
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(title, "Corvanel");
   EXPECT_EQ(text, "bmpWork: out of memory");
+  EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_GT(ticksWhileShown, 3);
   EXPECT_EQ(ticksAfter, 5);
 }

@@ -92,7 +92,7 @@ TEST(X11AllocTest, TicksAcrossTheLabelAllocateNothing) {
   constexpr int kLast = 50;
   TickCounter ticks(*label, kLast);
   application.installEventFilter(&ticks);
-  window.Show();
+  window.ShowWithFirstFrame();
   window.resize(200, window.height() - app::kDesignSide + 150);
   // Once the resize and the toolkit's paint after it are over, and the
   // second hand's box, which the damage follows, has left the label after :07.

@@ -1,14 +1,20 @@
-#include "app/qt/x11_window.h"
+#include "app/qt/x11_transport.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <xcb/xcb.h>
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRect>
+#include <QTransform>
 #include <QWidget>
+#include <QWindow>
+
+#include "app/qt/watch_area.h"
 
 namespace corvanel::qt {
 namespace {
@@ -65,29 +71,29 @@ void PutRect(xcb_connection_t* connection, xcb_drawable_t drawable, xcb_gcontext
 
 }  // namespace
 
-std::unique_ptr<X11FastPath> X11FastPath::For(QWidget& window) {
+std::unique_ptr<X11Transport> X11Transport::For(QWidget& area) {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return nullptr;
-  const auto id = static_cast<xcb_window_t>(window.winId());
+  const auto id = static_cast<xcb_window_t>(area.window()->winId());
   xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
   if (geometry == nullptr) return nullptr;
   const uint8_t depth = geometry->depth;
   std::free(geometry);
   if (depth != 24 || !WordsOf32Bits(connection, depth)) return nullptr;
-  return std::unique_ptr<X11FastPath>(new X11FastPath(connection, id, depth));
+  return std::unique_ptr<X11Transport>(new X11Transport(area, connection, id, depth));
 }
 
-X11FastPath::X11FastPath(void* connection, uint32_t id, uint8_t depth)
-    : connection_(connection), id_(id), depth_(depth), band_(new uint32_t[kBandWords]) {
+X11Transport::X11Transport(QWidget& area, void* connection, uint32_t id, uint8_t depth)
+    : area_(area), connection_(connection), id_(id), depth_(depth), band_(new uint32_t[kBandWords]) {
   auto* c = static_cast<xcb_connection_t*>(connection_);
   gc_ = xcb_generate_id(c);
   xcb_create_gc(c, gc_, id_, 0, nullptr);
   maxWords_ = PutImageWords(c);
 }
 
-X11FastPath::~X11FastPath() { xcb_free_gc(static_cast<xcb_connection_t*>(connection_), gc_); }
+X11Transport::~X11Transport() { xcb_free_gc(static_cast<xcb_connection_t*>(connection_), gc_); }
 
-void X11FastPath::SetMapBackground(const QImage& picture) {
+void X11Transport::SetMapBackground(const QImage& picture) {
   auto* c = static_cast<xcb_connection_t*>(connection_);
   if (picture.format() != QImage::Format_RGB32 || picture.isNull() || picture.width() > UINT16_MAX ||
       picture.height() > UINT16_MAX)
@@ -104,7 +110,7 @@ void X11FastPath::SetMapBackground(const QImage& picture) {
   background_ = true;
 }
 
-void X11FastPath::ClearMapBackground() {
+void X11Transport::ClearMapBackground() {
   if (!background_) return;
   background_ = false;
   auto* c = static_cast<xcb_connection_t*>(connection_);
@@ -113,10 +119,40 @@ void X11FastPath::ClearMapBackground() {
   xcb_flush(c);
 }
 
-void X11FastPath::Send(const QImage& picture, const QRect& r) {
-  if (r.isEmpty()) return;
+std::optional<LentPicture> X11Transport::Lend(render::Size size, render::Rect damaged) {
+  QWidget& window = *area_.window();
+  QBackingStore* store = window.backingStore();
+  const QWindow* handle = window.windowHandle();
+  if (store == nullptr || handle == nullptr || !handle->isExposed()) return std::nullopt;
+  // The store stays the frame on show: it counts the watch area as painted
+  // and not yet sent, so an expose sends it from there again. The same
+  // single rectangle each tick costs its record of that nothing to add.
+  const QRect area = area_.geometry();
+  // Made again only when the area moves: a region of a rectangle allocates.
+  if (storeArea_.boundingRect() != area) storeArea_ = QRegion(area);
+  store->beginPaint(storeArea_);
+  QPaintDevice* device = store->paintDevice();
+  const qreal scale = device->devicePixelRatio();
+  WatchArea watch = WatchAreaOf(device, QTransform(scale, 0, 0, scale, area.x() * scale, area.y() * scale),
+                                area_.devicePixelRatio(), size);
+  if (watch.bmpWork.Width() == 0) {
+    store->endPaint();
+    return std::nullopt;
+  }
+  store_ = store;
+  image_ = static_cast<const QImage*>(device);
+  origin_ = watch.origin;
+  lent_ = watch.bmpWork.Bounds();
+  return LentPicture{std::move(watch.bmpWork), damaged, damaged, image_->format()};
+}
+
+void X11Transport::Send(render::Rect changed) {
+  std::exchange(store_, nullptr)->endPaint();
+  const render::Rect r = render::Intersect(changed, lent_);
+  if (r.Empty()) return;
   auto* c = static_cast<xcb_connection_t*>(connection_);
-  PutRect(c, id_, gc_, depth_, maxWords_, picture, r, band_.get());
+  PutRect(c, id_, gc_, depth_, maxWords_, *image_,
+          QRect(r.left + origin_.x(), r.top + origin_.y(), r.Width(), r.Height()), band_.get());
   xcb_flush(c);
 }
 
