@@ -26,6 +26,15 @@ def platform_plugins(pid):
         return sorted({os.path.basename(line.split()[-1]) for line in maps if "/qt6/plugins/platforms/" in line})
 
 
+def logged_window(clock):
+    """The main window once its geometry and largest size are in the log:
+    on a loaded machine the first ticks can come before them."""
+    def logged():
+        window = clock.main_window()
+        return window if window["geometry"] and window["max_size"] else None
+    return wait_for("the window's geometry and largest size", logged)
+
+
 class WaylandTest(unittest.TestCase):
     def weston(self, **options):
         weston = Weston(**options)
@@ -42,7 +51,7 @@ class WaylandTest(unittest.TestCase):
             with self.subTest(scale=scale):
                 clock = self.clock(self.weston(scale=scale))
                 self.assertEqual(platform_plugins(clock.proc.pid), ["libqwayland-generic.so"])
-                window = clock.main_window()
+                window = logged_window(clock)
                 self.assertEqual((window["kind"], window["title"]), ("toplevel", "Corvanel"))
                 # What a desktop matches the window with its launcher by.
                 self.assertEqual(window["app_id"], "corvanel")
