@@ -56,6 +56,37 @@ def end(proc, timeout=5):
         proc.wait()
 
 
+# How long the clock may take to end once asked, on a machine with four busy
+# loops a core: it ends within a second when quiet.
+EXIT_BOUND = 5.0
+
+
+def threads_waiting(pid):
+    """Where each thread of `pid` waits in the kernel, as "name wchan; ...",
+    for a failure to say why a process has not ended."""
+    threads = []
+    for task in sorted(glob.glob(f"/proc/{pid}/task/*")):
+        try:
+            threads.append(" ".join(_read(os.path.join(task, name)).strip() for name in ("comm", "wchan")))
+        except OSError:
+            pass
+    return "; ".join(threads)
+
+
+def exit_status(proc, timeout=EXIT_BOUND):
+    """The program's exit status once it has ended; if it has not within
+    `timeout`, an AssertionError that says where each of its threads waits."""
+    try:
+        return proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"still running after {timeout} s; its threads wait in: {threads_waiting(proc.pid)}")
+
+
+def _read(path):
+    with open(path) as f:
+        return f.read()
+
+
 def wait_for(what, probe, timeout=10.0, interval=0.05):
     """Polls `probe` until it returns something true; fails after `timeout`."""
     deadline = time.monotonic() + timeout

@@ -1,4 +1,4 @@
-// corvanel: the clock on a Linux desktop.
+// The clock on a Linux desktop: the toolkit's application, the window and its loop.
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -56,8 +56,8 @@ corvanel::render::Surface BuiltInFace(std::span<const uint8_t> bytes, const char
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  corvanel::qt::SessionSignals::Catch();
+// The program, which start.cpp loads once SIGTERM and SIGINT are caught.
+extern "C" Q_DECL_EXPORT int CorvanelMain(int argc, char** argv) {
   corvanel::qt::StartupSettings settings;
   corvanel::qt::Application application(argc, argv);
   settings.GiveBack();

@@ -26,22 +26,20 @@ extern "C" void OnSessionSignal(int signalNumber) {
 
 }  // namespace
 
-void SessionSignals::Catch() {
-  if (pipeEnds[0] >= 0 || pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction action {};
-  action.sa_handler = OnSessionSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-}
-
 SessionSignals::SessionSignals(QWidget& window) : QObject(&window), window_(window) {
-  Catch();
-  if (pipeEnds[0] < 0) return;
-  // A byte already in the pipe wakes the notifier as soon as the loop runs.
+  if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
   notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
+  // Queued, so the pipe takes over from the entry's handler only once the
+  // event loop runs.
+  QMetaObject::invokeMethod(this, [] {
+    struct sigaction action {};
+    action.sa_handler = OnSessionSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+  }, Qt::QueuedConnection);
 }
 
 SessionSignals::~SessionSignals() {

@@ -10,15 +10,11 @@ namespace corvanel::qt {
 // SIGTERM (a session's end) or SIGINT (a terminal's) closes the window as its
 // close button does: FormClose runs, the program ends with status 0. The handler
 // only writes a byte to a pipe the event loop reads, as nothing else is safe in it.
+// Before the loop runs, the program's entry (start.cpp) has it leave at once.
 class SessionSignals final : public QObject {
  public:
-  // Installs the handlers, first thing in main: a signal that comes while the
-  // toolkit and the window are still being made waits in the pipe till the
-  // event loop runs, instead of killing the process.
-  static void Catch();
-
-  // `window` is closed on the first signal, one caught before this object
-  // was made included; it must outlive this object.
+  // `window` is closed on each signal once the event loop runs; it must
+  // outlive this object.
   explicit SessionSignals(QWidget& window);
   ~SessionSignals() override;
 

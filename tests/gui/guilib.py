@@ -15,7 +15,8 @@ import unittest
 import zoneinfo
 
 from clock_report import Report
-from desktop_harness import LIBFAKETIME, WATCH_SIDE, Desktop, clean_tree, die_with_parent, wait_for  # noqa: F401
+from desktop_harness import EXIT_BOUND, LIBFAKETIME, WATCH_SIDE, Desktop, clean_tree, die_with_parent  # noqa: F401
+from desktop_harness import exit_status, threads_waiting, wait_for  # noqa: F401
 from pictures import differences, keep_mismatch, read_picture
 import desktop_harness
 import pictures
@@ -157,9 +158,9 @@ class Clock(ReportedClock):
                  lambda: self.geometry()[2:] == (width, height + self.menu_height()), timeout=5)
         time.sleep(0.3)
 
-    def close(self, timeout=10):
+    def close(self, timeout=EXIT_BOUND):
         """Closes the window as a user does (the window manager's Alt+F4);
-        returns the exit status."""
+        returns the exit status, which must come within `timeout` of the press."""
         # On a loaded machine openbox can take the key before the window is
         # active and close nothing: the program is then idle in its loop,
         # its window still there, and a user presses again.
@@ -167,16 +168,14 @@ class Clock(ReportedClock):
             self.desktop.activate(self.wid)
             self.desktop.key("alt+F4")
             try:
-                return self.proc.wait(timeout / 2)
+                return self.proc.wait(timeout)
             except subprocess.TimeoutExpired:
                 if not self.desktop.windows(self.proc.pid, "^Corvanel$"):
-                    break
-                print(f"clock: window still open {timeout / 2:.0f} s after Alt+F4 (press {attempt + 1})",
+                    raise AssertionError(f"the window closed, but the clock was still running {timeout} s after "
+                                         f"Alt+F4; its threads wait in: {threads_waiting(self.proc.pid)}")
+                print(f"clock: window still open {timeout:.0f} s after Alt+F4 (press {attempt + 1})",
                       file=sys.stderr)
-        try:
-            return self.proc.wait(timeout / 2)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("the clock did not end after its window was closed")
+        return exit_status(self.proc, timeout)
 
     def stop(self):
         if self.proc.poll() is None:

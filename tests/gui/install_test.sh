@@ -21,6 +21,22 @@ if [ -f "$metainfo" ]; then
 else
   fail "$metainfo missing"
 fi
+# The entry loads the rest of the program through its run path: installed,
+# it must find it, run and end on SIGTERM with status 0.
+run=$prefix/run
+mkdir -m 700 "$run"
+QT_QPA_PLATFORM=offscreen HOME=$run XDG_RUNTIME_DIR=$run CORVANEL_TEST_REPORT=$run/report.txt \
+  "$prefix/bin/corvanel" >"$run/out.txt" 2>&1 &
+pid=$!
+for _ in $(seq 300); do
+  # Two readings: the window is made and its event loop runs.
+  [ "$(grep -c '^now ' "$run/report.txt" 2>/dev/null)" -ge 2 ] || ! kill -0 "$pid" 2>/dev/null && break
+  sleep 0.1
+done
+kill -TERM "$pid" 2>/dev/null
+wait "$pid"
+ran=$?
+[ "$ran" -eq 0 ] || fail "bin/corvanel ended with status $ran: $(cat "$run/out.txt")"
 for size in 16 22 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/corvanel.png
   if [ ! -f "$icon" ]; then fail "$icon missing"; continue; fi

@@ -6,7 +6,7 @@ import signal
 import time
 import unittest
 
-from guilib import Clock, Desktop, main, wait_for
+from guilib import Clock, Desktop, exit_status, main, wait_for
 
 
 def files_under(root):
@@ -20,10 +20,7 @@ class SignalTest(unittest.TestCase):
 
     def assert_closes(self, clock, signum, before):
         clock.proc.send_signal(signum)
-        try:
-            status = clock.proc.wait(10)
-        except Exception:
-            raise AssertionError(f"{signal.Signals(signum).name}: the clock did not end")
+        status = exit_status(clock.proc)
         # Death by the signal itself reads as -signum here.
         self.assertEqual(status, 0, f"{signal.Signals(signum).name}: exit status {status}")
         self.assertEqual(files_under(clock.root), before, "files written")

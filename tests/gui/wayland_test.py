@@ -8,42 +8,31 @@ names a platform or the compositor does not answer.
 What the window asked of the compositor and was told comes from its
 protocol log; the window's close button is clicked through Weston's seat."""
 
-import glob
 import os
 import signal
-import subprocess
 import unittest
 
-from guilib import Desktop, WATCH_SIDE, local_epoch, match_watch, seconds_around, wait_for
+from ending import CLOSE_BUTTON
+from guilib import Desktop, WATCH_SIDE, exit_status, local_epoch, match_watch, seconds_around, wait_for
 import guilib
 from waylandlib import WaylandClock, main, shoot_mid_second, watch_on_screen
 from weston import Weston, read
 
 START = "2026-06-21 16:42:15"
-# Qt's own window decoration: its close button lies this far in from the
-# window's top right corner, in logical pixels.
-CLOSE_BUTTON = (18, 14)
-
-
-def exit_status(proc, timeout=30):
-    """The program's exit status once it has ended; if it has not within
-    `timeout` (a loaded machine can hold up its exit), where each of its
-    threads waits, for the failure to say."""
-    try:
-        return proc.wait(timeout)
-    except subprocess.TimeoutExpired:
-        threads = []
-        for task in sorted(glob.glob(f"/proc/{proc.pid}/task/*")):
-            try:
-                threads.append(" ".join(read(os.path.join(task, name)).strip() for name in ("comm", "wchan")))
-            except OSError:
-                pass
-        raise AssertionError(f"still running after {timeout} s; its threads wait in: {'; '.join(threads)}")
 
 
 def platform_plugins(pid):
     with open(f"/proc/{pid}/maps") as maps:
         return sorted({os.path.basename(line.split()[-1]) for line in maps if "/qt6/plugins/platforms/" in line})
+
+
+def logged_window(clock):
+    """The main window once its geometry and largest size are in the log:
+    on a loaded machine the first ticks can come before them."""
+    def logged():
+        window = clock.main_window()
+        return window if window["geometry"] and window["max_size"] else None
+    return wait_for("the window's geometry and largest size", logged)
 
 
 class WaylandTest(unittest.TestCase):
@@ -62,7 +51,7 @@ class WaylandTest(unittest.TestCase):
             with self.subTest(scale=scale):
                 clock = self.clock(self.weston(scale=scale))
                 self.assertEqual(platform_plugins(clock.proc.pid), ["libqwayland-generic.so"])
-                window = clock.main_window()
+                window = logged_window(clock)
                 self.assertEqual((window["kind"], window["title"]), ("toplevel", "Corvanel"))
                 # What a desktop matches the window with its launcher by.
                 self.assertEqual(window["app_id"], "corvanel")
