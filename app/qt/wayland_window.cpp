@@ -122,7 +122,8 @@ std::unique_ptr<WaylandFastPath> WaylandFastPath::For(QWidget& window) {
 
 WaylandFastPath::WaylandFastPath(wl_display* display, wl_event_queue* queue, wl_compositor* compositor, wl_shm* shm,
                                  wl_subcompositor* subcompositor, wl_surface* parent)
-    : display_(display), queue_(queue), shm_(shm), subcompositor_(subcompositor), parent_(parent) {
+    : display_(display), queue_(queue), compositor_(compositor), shm_(shm), subcompositor_(subcompositor),
+      parent_(parent) {
   surface_ = wl_compositor_create_surface(compositor);
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surface_), queue_);
   subsurface_ = wl_subcompositor_get_subsurface(subcompositor_, surface_, parent_);
@@ -230,14 +231,19 @@ void WaylandFastPath::Present(const render::Frame& frame, render::Rect damaged, 
   const render::Rect under = render::Intersect(drawn, label);
   if (!under.Empty()) layLabel(bmpWork, under);
 
-  if (scale != scale_) {
-    scale_ = scale;
-    wl_surface_set_buffer_scale(surface_, scale);
-  }
   // A picture of a new size is new to the compositor in all of it. So are the
   // first two: a compositor may make the subsurface's view only in the repaint
   // after its first picture, and draw it then only where next damaged.
   const bool resized = shown_ == nullptr || shown_->size != size;
+  if (scale != scale_ || resized) {
+    scale_ = scale;
+    wl_surface_set_buffer_scale(surface_, scale);
+    // Opaque all over: the compositor draws nothing of the window under it.
+    wl_region* opaque = wl_compositor_create_region(compositor_);
+    wl_region_add(opaque, 0, 0, size.width / scale, size.height / scale);
+    wl_surface_set_opaque_region(surface_, opaque);
+    wl_region_destroy(opaque);
+  }
   if (resized || firstCommits_ > 0) sent = {0, 0, size.width, size.height};
   if (firstCommits_ > 0) --firstCommits_;
   wl_surface_attach(surface_, picture->buffer, 0, 0);

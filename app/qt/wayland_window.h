@@ -79,6 +79,7 @@ class WaylandFastPath {
 
   wl_display* display_;
   wl_event_queue* queue_;  // the pictures' releases, dispatched here
+  wl_compositor* compositor_;
   wl_shm* shm_;
   wl_subcompositor* subcompositor_;
   wl_surface* parent_;
