@@ -829,29 +829,29 @@ def starts(args, work):
 # --- instruction counts ----------------------------------------------------------
 
 X11_PLACE, HEADLESS, SEATED = "X11 on Xvfb", "native on headless weston", "native on weston with a seat"
-FLOOR = "plain wl_shm client"
-# Label1's states in the count: over a minute before it goes, after it has
-# gone, and none at all (the plain client).
+FLOOR, FLOOR_ON_SUBSURFACE = "plain wl_shm client", "plain wl_shm client on a subsurface"
 SHOWN, GONE, NO_LABEL = "label shown", "label gone", "no label"
 
 
 def count_places(args, programs):
-    """Where each program is counted, as (name, place, whether Label1 lives
-    a whole minute there, start): the window is activated at its map under
-    openbox and on a Weston with a seat, never on a headless one, where the
-    label goes at the first minute's end. start(client_wrap, server_wrap)
-    starts the program with each command wrapped."""
+    """What is counted, as (name, place, Label1's state in the count,
+    start(client_wrap, server_wrap)). A window is activated at its map under
+    openbox and on a Weston with a seat, and its label lives to the end of
+    the next minute; on a headless Weston it is never activated, and the
+    label goes at the first minute's end."""
     places = []
     for name, program, env in programs:
         env = {**dict(kv.split("=", 1) for kv in args.env), **env}
-        places.append((name, X11_PLACE, True, lambda cw, sw, p=program, e=env: Client(
-            [*cw, p], env=e, window_name="^Corvanel$", server_wrap=sw, timeout=180)))
-        for place, seat in ((HEADLESS, False), (SEATED, True)):
-            places.append((name, place, seat, lambda cw, sw, p=program, e=env, s=seat: WestonClient(
-                [*cw, p], env=e, weston={"panel": False, "seat": s, "wrap": sw}, title="Corvanel", timeout=180)))
+        x11 = lambda cw, sw, p=program, e=env: Client([*cw, p], env=e, window_name="^Corvanel$", server_wrap=sw,
+                                                      timeout=180)
+        on_weston = lambda seat: lambda cw, sw, p=program, e=env: WestonClient(
+            [*cw, p], env=e, weston={"panel": False, "seat": seat, "wrap": sw}, title="Corvanel", timeout=180)
+        places += [(name, X11_PLACE, SHOWN, x11), (name, X11_PLACE, GONE, x11), (name, HEADLESS, GONE, on_weston(False)),
+                   (name, SEATED, SHOWN, on_weston(True)), (name, SEATED, GONE, on_weston(True))]
     floor_program = os.path.join(args.build, "corvanel-wayland-floor")
-    places.append((FLOOR, HEADLESS, None, lambda cw, sw: WestonClient(
-        [*cw, floor_program], weston={"panel": False, "wrap": sw}, title="floor", timeout=180)))
+    for name, options in ((FLOOR, []), (FLOOR_ON_SUBSURFACE, ["--subsurface"])):
+        places.append((name, HEADLESS, NO_LABEL, lambda cw, sw, o=options: WestonClient(
+            [*cw, floor_program, *o], weston={"panel": False, "wrap": sw}, title="floor", timeout=180)))
     return places
 
 
@@ -864,8 +864,7 @@ class Counted:
 
     def control(self, command):
         # callgrind_control's own commands, sent as it sends them but without
-        # its search for the process: the slowest of a dozen then takes a
-        # tenth of a second rather than a second.
+        # its search for the process: a pair takes a tenth of a second, not half.
         return subprocess.Popen(["vgdb", f"--pid={self.pid}", "--max-invoke-ms=1", command],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -884,16 +883,6 @@ def callgrind(out):
     return ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}.%p"]
 
 
-def controlled(counted, command):
-    """Callgrind's `command` for every process at once; how long it took."""
-    t0 = time.monotonic()
-    procs = [c.control(command) for c in counted]
-    for p in procs:
-        if p.wait(120) != 0:
-            raise SystemExit(f"desktop_bench: callgrind's {command} failed")
-    return time.monotonic() - t0
-
-
 def at(moment):
     time.sleep(max(0.0, moment - time.time()))
 
@@ -909,15 +898,15 @@ def between_ticks(moment):
     return math.ceil(moment - AFTER_TICK) + AFTER_TICK
 
 
-# A window's counts a second of one program and its server, its wakeups a
-# second as it is (every thread, and by thread) and its server's.
+# A minute's counts a second of one program and its server, and its twin's
+# wakeups a second (every thread, and by thread) and its server's.
 CountFigures = collections.namedtuple("CountFigures", "client server wakeups threads server_wakeups")
 
 
 def count(args, work):
     """Callgrind's instructions a second of each clock and its display
-    server, every thread, over whole minutes after a warm-up, round after
-    round; and beside them the same programs as they are, for their
+    server, every thread, over a whole minute after a warm-up, round after
+    round; and beside each the same program without valgrind, for its
     wakeups."""
     programs = [("corvanel", os.path.join(args.build, "corvanel"), {})] + compared(args)
     places = count_places(args, programs)
@@ -933,95 +922,103 @@ def count(args, work):
 
 
 def count_round(args, work, n, places):
-    """Every program at every place, started early in a minute (an
-    activated window's label then lives to the end of the next one) and
-    counted over the minute that ends before the label goes, and over one
-    after it has gone: {(name, place, label): CountFigures}."""
-    now = time.time()
-    if now % 60 > 2:
-        at(now - now % 60 + 60.5)
-    minute = time.time() // 60 * 60
-    runs, pending = {}, {}
+    """Every place counted over the same minute, so each hand lies where it
+    does for all: those with Label1 gone start first, those with it shown in
+    the minute their label goes (theirs lives to the end of the next), and the
+    minute counted is the first after every start and warm-up:
+    {(name, place, label): CountFigures}."""
+    pending = {}
     # The pool's threads outlive the round: each started process is told to
     # end when the thread that started it ends.
     with concurrent.futures.ThreadPoolExecutor(2 * len(places)) as pool:
-        for name, place, lives, start in places:
-            out = os.path.join(work, "count-" + "".join(c if c.isalnum() else "-" for c in f"{n + 1} {name} {place}"))
-            pending[(name, place)] = (pool.submit(start, callgrind(out + "-client"), callgrind(out + "-server")),
-                                      pool.submit(start, (), ()), out, lives)
+        def start(label_shown):
+            for name, place, label, begin in places:
+                if (label == SHOWN) == label_shown:
+                    out = os.path.join(work, "count-" + "".join(
+                        c if c.isalnum() else "-" for c in f"{n + 1} {name} {place} {label}"))
+                    pending[(name, place, label)] = (
+                        pool.submit(begin, callgrind(out + "-client"), callgrind(out + "-server")),
+                        pool.submit(begin, (), ()), out)
+
+        def started():
+            return {key: (counted.result(), native.result(), out) for key, (counted, native, out) in pending.items()}
+
         try:
-            for key, (counted, native, out, lives) in pending.items():
-                runs[key] = (counted.result(), native.result(), out, lives)
-            ready = time.time()
-            shown = between_ticks(max(ready + args.count_warmup, minute + 50))
-            windows = []
-            if shown + 60 < minute + 120:
-                windows.append((SHOWN, shown))
-            else:
-                print(f"round {n + 1}: the start and the warm-up took {ready + args.count_warmup - minute:.0f} s of "
-                      "the label's minute: no count with the label shown")
-            windows.append((GONE, between_ticks(max(ready + args.count_warmup, minute + 125))))
-            figures = {}
-            for label, start in windows:
-                for (name, place), f in count_window(runs, start, label == SHOWN).items():
-                    figures[(name, place, NO_LABEL if runs[(name, place)][3] is None else label)] = f
-            return figures
+            start(False)
+            started()
+            # Activated in this minute at the latest, an early window's label goes at the end of the next.
+            gone = time.time() // 60 * 60 + 120
+            at(gone + 0.5)
+            start(True)
+            runs = started()
+            window = between_ticks(max(time.time() + args.count_warmup, gone + 1))
+            if window + 60 + len(runs) // 2 >= gone + 120:
+                print(f"round {n + 1}: the start and the warm-up took until {window - gone:.0f} s into the label's "
+                      "minute: the counts with the label shown hold its end")
+            return count_minute(runs, window)
         finally:
-            for counted, native, _, _ in pending.values():
+            for counted, native, _ in pending.values():
                 for f in (counted, native):
                     if f.exception() is None:
                         f.result().close()
 
 
-def count_window(runs, start, shown):
-    """One minute from `start`: the counts of the programs counted there
-    (with the label `shown`, only where it lives so long) and their twins'
-    wakeups."""
-    runs = {k: r for k, r in runs.items() if not shown or r[3] is not False}
-    counted = {k: (Counted(c.proc.pid, out + "-client"), Counted(c.servers[0], out + "-server"))
-               for k, (c, _, out, _) in runs.items()}
-    for k, (c, native, _, _) in runs.items():
+def count_minute(runs, start):
+    """A whole minute of counts, each program's and its server's over a
+    minute of their own, two pairs a second from `start` on (a dozen pairs
+    are not all zeroed between two ticks), with the twin's wakeups over the
+    same minute."""
+    starts = {key: start + i // 2 for i, key in enumerate(runs)}
+    counted = {key: (Counted(c.proc.pid, out + "-client"), Counted(c.servers[0], out + "-server"))
+               for key, (c, _, out) in runs.items()}
+    for key, (c, native, _) in runs.items():
         for proc in (c.proc, native.proc):
             if proc.poll() is not None:
-                raise SystemExit(f"desktop_bench: {k[0]} {k[1]} ended with status {proc.returncode}")
-    every = [p for pair in counted.values() for p in pair]
-    at(start)
-    before = {k: (Usage(native.proc.pid), Usage(native.servers[0])) for k, (_, native, _, _) in runs.items()}
-    took = [controlled(every, "zero")]
-    at(start + 60)
-    took.append(controlled(every, "dump"))
-    after = {k: (Usage(native.proc.pid, before[k][0]), Usage(native.servers[0], before[k][1]))
-             for k, (_, native, _, _) in runs.items()}
-    if max(took) > 1 - AFTER_TICK:
-        # A tick may have come between the first zero and the last, or the first dump and the last.
-        print(f"callgrind's zero or dump took {max(took):.2f} s: a tick may be counted for some and not for others")
+                raise SystemExit(f"desktop_bench: {', '.join(key)} ended with status {proc.returncode}")
+
+    def control(key, command, moment):
+        at(moment)
+        procs = [c.control(command) for c in counted[key]]
+        if any(p.wait(120) != 0 for p in procs):
+            raise SystemExit(f"desktop_bench: callgrind's {command} failed for {', '.join(key)}")
+        if time.time() > math.floor(moment) + 1:
+            print(f"callgrind's {command} of {', '.join(key)} came after the next tick: its count may hold a tick "
+                  "more or less than its server's")
+
+    before = {}
+    for key, (_, native, _) in runs.items():
+        at(starts[key])
+        before[key] = (Usage(native.proc.pid), Usage(native.servers[0]))
+        control(key, "zero", starts[key])
     out = {}
-    for k, (client, server) in counted.items():
-        native_client, native_server = after[k]
-        out[k] = CountFigures(client.last() / 60, server.last() / 60, sum(native_client.switches.values()) / 60,
-                              {t: v / 60 for t, v in native_client.switches.items() if v},
-                              sum(native_server.switches.values()) / 60)
+    for key, (_, native, _) in runs.items():
+        control(key, "dump", starts[key] + 60)
+        client, server = Usage(native.proc.pid, before[key][0]), Usage(native.servers[0], before[key][1])
+        counted_client, counted_server = counted[key]
+        out[key] = CountFigures(counted_client.last() / 60, counted_server.last() / 60,
+                                sum(client.switches.values()) / 60,
+                                {t: v / 60 for t, v in client.switches.items() if v},
+                                sum(server.switches.values()) / 60)
     return out
 
 
-def thousands(values):
+def thousands(values, sign=""):
     values = list(values)
     if not values:
         return "never"
-    return f"{statistics.median(values):9,.0f} [{min(values):,.0f} .. {max(values):,.0f}]"
+    return f"{statistics.median(values):{sign}9,.0f} [{min(values):{sign},.0f} .. {max(values):{sign},.0f}]"
 
 
 def count_table(args, samples, names):
     """The counts' medians and spreads, the wakeups by thread, and the goals."""
     print(f"\n== callgrind's instructions a second (Ir, every thread of the client and of its display server), "
-          f"{args.rounds} rounds of a whole minute, each at least {args.count_warmup:.0f} s after every window was up, and "
-          "each program's "
-          "wakeups a second as it runs without valgrind: median [min .. max] ==")
+          f"{args.rounds} rounds of a whole minute, each at least {args.count_warmup:.0f} s after the window was up, "
+          "and each program's wakeups a second as it runs without valgrind: median [min .. max] ==")
     width = max(len(", ".join(k)) for k in samples)
-    print(f"  {'':{width}s} {'client':>26s} {'server':>26s} {'total':>26s}")
+    print(f"  {'':{width}s} {'client':>28s} {'server':>28s} {'total':>28s}")
     for key, figures in samples.items():
-        print(f"  {', '.join(key):{width}s} {thousands(f.client for f in figures):>26s} "
-              f"{thousands(f.server for f in figures):>26s} {thousands(f.client + f.server for f in figures):>26s}")
+        print(f"  {', '.join(key):{width}s} {thousands(f.client for f in figures):>28s} "
+              f"{thousands(f.server for f in figures):>28s} {thousands(f.client + f.server for f in figures):>28s}")
     print("wakeups a second (the client's by thread; its server's):")
     for key, figures in samples.items():
         threads = {t for f in figures for t in f.threads}
@@ -1030,30 +1027,31 @@ def count_table(args, samples, names):
               + ", ".join(f"{t} {v:.2f}" for v, t in by if v >= 0.01)
               + f"); server {spread([f.server_wakeups for f in figures], 2)}")
     paired = lambda a, b, value: [value(x, y) for x, y in zip(samples.get(a, []), samples.get(b, []))]
-    floor = (FLOOR, HEADLESS, NO_LABEL)
+    floor, floor_on_subsurface = (FLOOR, HEADLESS, NO_LABEL), (FLOOR_ON_SUBSURFACE, HEADLESS, NO_LABEL)
     print("goals, paired by round (printed, not asserted):")
     for name in names:
-        print(f"  {name}:")
-        for label in (SHOWN, GONE):
-            native = (name, SEATED if label == SHOWN else HEADLESS, label)
-            ratio = paired(native, (name, X11_PLACE, label), lambda a, b: a.client / b.client)
-            print(f"    client, {native[1]} / X11, {label}: {spread(ratio, 2)}  (goal <= 1.2)")
         headless = (name, HEADLESS, GONE)
+        print(f"  {name}:")
+        for native, x11 in ((headless, (name, X11_PLACE, GONE)), ((name, SEATED, SHOWN), (name, X11_PLACE, SHOWN))):
+            print(f"    client, {native[1]} / X11, {native[2]}: "
+                  f"{spread(paired(native, x11, lambda a, b: a.client / b.client), 2)}  (goal <= 1.2)")
         print(f"    weston for the clock / for the plain client: "
               f"{spread(paired(headless, floor, lambda a, b: a.server / b.server), 2)}  (goal <= 1.2); "
               f"for the clock {thousands(f.server for f in samples.get(headless, []))}  (goal <= 45,000)")
+        print(f"    weston for the clock / for the plain client on a subsurface: "
+              f"{spread(paired(headless, floor_on_subsurface, lambda a, b: a.server / b.server), 2)}")
         for place in (X11_PLACE, SEATED):
             shown, gone = (name, place, SHOWN), (name, place, GONE)
             print(f"    label shown - gone, {place}: client "
-                  f"{thousands(paired(shown, gone, lambda a, b: a.client - b.client))}, server "
-                  f"{thousands(paired(shown, gone, lambda a, b: a.server - b.server))}  (goal: its own pixels only)")
+                  f"{thousands(paired(shown, gone, lambda a, b: a.client - b.client), '+')}, server "
+                  f"{thousands(paired(shown, gone, lambda a, b: a.server - b.server), '+')}  (goal: its own pixels only)")
     for name in names[1:]:
         print(f"  {name} - corvanel, paired:")
         for key in (k for k in samples if k[0] == "corvanel"):
             other = (name, *key[1:])
             print(f"    {', '.join(key[1:]):{width - 10}s} client "
-                  f"{thousands(paired(other, key, lambda a, b: a.client - b.client))}  server "
-                  f"{thousands(paired(other, key, lambda a, b: a.server - b.server))}")
+                  f"{thousands(paired(other, key, lambda a, b: a.client - b.client), '+')}  server "
+                  f"{thousands(paired(other, key, lambda a, b: a.server - b.server), '+')}")
 
 
 def main():

@@ -3,7 +3,9 @@
 // by the clock's own engine, and each second the rectangle the frame says
 // changed, committed just after the wall-clock second on a picture the
 // compositor has released. The desktop benchmark counts it beside the clock.
-//   corvanel-wayland-floor
+// With --subsurface the frame goes on an opaque subsurface over all of the
+// window, as the clock's watch area does, and the window's own picture stays.
+//   corvanel-wayland-floor [--subsurface]
 
 #include <poll.h>
 #include <sys/mman.h>
@@ -35,6 +37,7 @@ constexpr size_t kBytes = static_cast<size_t>(kStride) * kSide;
 
 struct Globals {
   wl_compositor* compositor = nullptr;
+  wl_subcompositor* subcompositor = nullptr;
   wl_shm* shm = nullptr;
   xdg_wm_base* shell = nullptr;
 };
@@ -48,6 +51,9 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
   // Version 4 has damage_buffer, which the clock damages its pictures with.
   if (kind == wl_compositor_interface.name && version >= 4)
     globals->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+  else if (kind == wl_subcompositor_interface.name)
+    globals->subcompositor =
+        static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
   else if (kind == wl_shm_interface.name)
     globals->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
   else if (kind == xdg_wm_base_interface.name)
@@ -117,11 +123,20 @@ int Fail(const char* what) {
   return 1;
 }
 
+// An opaque region of all of the picture.
+void SetOpaque(wl_compositor* compositor, wl_surface* surface) {
+  wl_region* opaque = wl_compositor_create_region(compositor);
+  wl_region_add(opaque, 0, 0, kSide, kSide);
+  wl_surface_set_opaque_region(surface, opaque);
+  wl_region_destroy(opaque);
+}
+
 }  // namespace
 
-int main(int argc, char**) {
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: corvanel-wayland-floor\n");
+int main(int argc, char** argv) {
+  const bool onSubsurface = argc == 2 && std::string_view(argv[1]) == "--subsurface";
+  if (argc > 2 || (argc == 2 && !onSubsurface)) {
+    std::fprintf(stderr, "usage: corvanel-wayland-floor [--subsurface]\n");
     return 2;
   }
   render::BmpReadResult face = render::ReadBmp(corvanel::assets::FaceBmp());
@@ -136,8 +151,9 @@ int main(int argc, char**) {
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &kRegistryListener, &globals);
   wl_display_roundtrip(display);
-  if (globals.compositor == nullptr || globals.shm == nullptr || globals.shell == nullptr)
-    return Fail("the compositor lacks wl_compositor 4, wl_shm or xdg_wm_base");
+  if (globals.compositor == nullptr || globals.shm == nullptr || globals.shell == nullptr ||
+      globals.subcompositor == nullptr)
+    return Fail("the compositor lacks wl_compositor 4, wl_subcompositor, wl_shm or xdg_wm_base");
   xdg_wm_base_add_listener(globals.shell, &kShellListener, nullptr);
 
   wl_surface* surface = wl_compositor_create_surface(globals.compositor);
@@ -148,10 +164,7 @@ int main(int argc, char**) {
   xdg_toplevel_add_listener(toplevel, &kToplevelListener, nullptr);
   xdg_toplevel_set_title(toplevel, "floor");
   // Opaque all over: nothing under it is drawn where it is damaged.
-  wl_region* opaque = wl_compositor_create_region(globals.compositor);
-  wl_region_add(opaque, 0, 0, kSide, kSide);
-  wl_surface_set_opaque_region(surface, opaque);
-  wl_region_destroy(opaque);
+  SetOpaque(globals.compositor, surface);
   wl_surface_commit(surface);
   while (!configured)
     if (wl_display_dispatch(display) < 0) return Fail("the connection broke before the window was configured");
@@ -161,6 +174,21 @@ int main(int argc, char**) {
     if (!MakePicture(globals.shm, picture)) return Fail("no shared memory for a picture");
   const int timer = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
   if (timer < 0) return Fail("no timer");
+
+  // The ticks' surface: the window's, or a subsurface over all of it.
+  wl_surface* ticks = surface;
+  Picture window;
+  if (onSubsurface) {
+    if (!MakePicture(globals.shm, window)) return Fail("no shared memory for a picture");
+    window.bmpWork.Fill(window.bmpWork.Bounds(), render::kWhite | render::kOpaque);
+    wl_surface_attach(surface, window.buffer, 0, 0);
+    wl_surface_damage_buffer(surface, 0, 0, kSide, kSide);
+    wl_surface_commit(surface);
+    ticks = wl_compositor_create_surface(globals.compositor);
+    wl_subsurface* subsurface = wl_subcompositor_get_subsurface(globals.subcompositor, ticks, surface);
+    wl_subsurface_set_desync(subsurface);
+    SetOpaque(globals.compositor, ticks);
+  }
 
   bool first = true;
   for (;;) {
@@ -175,10 +203,12 @@ int main(int argc, char**) {
       frame.Draw(free->stale, free->bmpWork);
       free->stale = {};
       const render::Rect sent = first ? render::Rect{0, 0, kSide, kSide} : damaged;
+      wl_surface_attach(ticks, free->buffer, 0, 0);
+      wl_surface_damage_buffer(ticks, sent.left, sent.top, sent.Width(), sent.Height());
+      wl_surface_commit(ticks);
+      // A new subsurface shows once its window is committed after its first picture.
+      if (first && ticks != surface) wl_surface_commit(surface);
       first = false;
-      wl_surface_attach(surface, free->buffer, 0, 0);
-      wl_surface_damage_buffer(surface, sent.left, sent.top, sent.Width(), sent.Height());
-      wl_surface_commit(surface);
       free->busy = true;
     }
     ArmForNextSecond(timer);
