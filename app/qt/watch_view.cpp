@@ -113,7 +113,7 @@ bool WatchView::PresentOnSubsurface(render::Rect damaged) {
     subsurfaceTried_ = true;
     subsurface_ = WaylandFastPath::For(window);
     placed_ = QPoint(-1, -1);
-    labelOnSubsurface_ = LabelReach();
+    labelOnSubsurface_ = LabelReach(devicePixelRatio());
   }
   if (!subsurface_) return false;
   const qreal ratio = devicePixelRatio();
@@ -134,9 +134,10 @@ bool WatchView::PresentOnSubsurface(render::Rect damaged) {
     subsurface_->Place(place);
   }
   // Capturing no more than `this`, the function is kept without an allocation.
-  subsurface_->Present(frame_, damaged, LabelReach(), static_cast<int>(ratio),
+  subsurface_->Present(frame_, damaged, LabelReach(ratio), static_cast<int>(ratio),
                        [this](render::Surface& bmpWork, render::Rect area) {
-                         labelPicture_->Lay(LabelReach(), devicePixelRatio(), QImage::Format_RGB32, area, bmpWork);
+                         const qreal now = devicePixelRatio();
+                         labelPicture_->Lay(LabelReach(now), now, QImage::Format_RGB32, area, bmpWork);
                        });
   return true;
 }
@@ -156,18 +157,19 @@ bool WatchView::PresentPastToolkit(render::Rect damaged) {
   store->beginPaint(storeArea_);
   QPaintDevice* device = store->paintDevice();
   const qreal scale = device->devicePixelRatio();
-  WatchArea watch = WatchAreaOf(device, QTransform(scale, 0, 0, scale, area.x() * scale, area.y() * scale),
-                                devicePixelRatio(), frame_.GetSize());
+  const qreal ratio = devicePixelRatio();
+  WatchArea watch = WatchAreaOf(device, QTransform(scale, 0, 0, scale, area.x() * scale, area.y() * scale), ratio,
+                                frame_.GetSize());
   render::Rect drawn;
   if (watch.bmpWork.Width() > 0) {
     // Label1's text goes over a frame drawn afresh under all of it, never
     // over its own pixels, whose edges it would thicken.
-    const render::Rect label = LabelReach();
+    const render::Rect label = LabelReach(ratio);
     if (!render::Intersect(damaged, label).Empty()) damaged = render::Union(damaged, label);
     drawn = frame_.Draw(damaged, watch.bmpWork);
     const render::Rect under = render::Intersect(drawn, label);
     if (!under.Empty())
-      labelPicture_->Lay(label, devicePixelRatio(), static_cast<const QImage*>(device)->format(), under, watch.bmpWork);
+      labelPicture_->Lay(label, ratio, static_cast<const QImage*>(device)->format(), under, watch.bmpWork);
   }
   store->endPaint();
   if (watch.bmpWork.Width() == 0) return false;
@@ -177,11 +179,11 @@ bool WatchView::PresentPastToolkit(render::Rect damaged) {
   return true;
 }
 
-render::Rect WatchView::LabelReach() const {
+render::Rect WatchView::LabelReach(qreal ratio) const {
   if (label_ == nullptr || label_->isHidden()) return {};
   // The toolkit rounds a logical edge to the nearest device pixel, the
   // cover outwards: a pixel more on every side holds both.
-  const render::Rect cover = DeviceCover(label_->geometry(), devicePixelRatio());
+  const render::Rect cover = DeviceCover(label_->geometry(), ratio);
   return {cover.left - 1, cover.top - 1, cover.right + 1, cover.bottom + 1};
 }
 
@@ -226,7 +228,7 @@ void WatchView::PaintApart(QPainter& painter, const QRegion& area) {
 void WatchView::LabelChanged() {
   // Where Label1 was and is: the next commit carries it, and one comes once
   // this event is over if the window's logic sends none before.
-  const render::Rect reach = LabelReach();
+  const render::Rect reach = LabelReach(devicePixelRatio());
   subsurface_->Missed(render::Union(labelOnSubsurface_, reach));
   labelOnSubsurface_ = reach;
   if (labelCommitQueued_) return;

@@ -53,9 +53,10 @@ class WatchView final : public QWidget {
   bool PresentOnSubsurface(render::Rect damaged);
   // Label1 was shown, hidden, moved or resized while the subsurface shows the area.
   void LabelChanged();
-  // Label1 in device pixels of the frame, a pixel wider all round than the
-  // toolkit may paint it; empty while it is hidden.
-  render::Rect LabelReach() const;
+  // Label1 in device pixels of the frame at `ratio` (the tick has it at
+  // hand), a pixel wider all round than the toolkit may paint it; empty while
+  // it is hidden.
+  render::Rect LabelReach(qreal ratio) const;
   // A picture of another kind than the window's stores: the frame drawn apart.
   void PaintApart(QPainter& painter, const QRegion& area);
   void FirstPaint(const std::function<void()>& then);
