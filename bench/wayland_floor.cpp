@@ -23,9 +23,9 @@
 #include <wayland-client.h>
 
 #include "assets/assets.h"
+#include "bench/xdg-shell-client-protocol.h"
 #include "render/bmp.h"
 #include "render/frame.h"
-#include "xdg-shell-client-protocol.h"
 
 namespace {
 
