@@ -32,17 +32,19 @@ The count part counts instructions, which a loaded machine hardly moves,
 where it can make CPU times vary several times over: callgrind's Ir of each
 program and of its display server (its Xvfb or its Weston), every thread,
 from callgrind's zero to its dump a whole minute later (the second hand's
-damage changes with its angle), each sent between two ticks, after a
-warm-up from the window's showing on, --rounds times. Each round starts early
-in a minute, side by side: each clock on X11 under openbox, natively on a
-headless Weston and on a Weston with a seat, which activates the window as
-openbox does (Label1 then lives to the end of the next minute; on a headless
-Weston it goes at the first minute's end), and corvanel-wayland-floor on a
+damage changes with its angle), each sent between two ticks after a warm-up
+from the window's showing on, --rounds times. A round counts every place in
+the same minute, so the hands lie alike for all: each clock on X11 under
+openbox, natively on a headless Weston and on a Weston with a seat, which
+activates the window as openbox does, and corvanel-wayland-floor on a
 headless Weston, a plain client committing the frame's own damage each
-second on an opaque wl_shm surface: Weston's floor for a tick. It counts the
-minute before Label1 goes, and one after it has gone. Beside each counted
-program the same runs without valgrind, for its wakeups a second by
-thread. --keep-dumps keeps the dumps, for callgrind_annotate.
+second on an opaque wl_shm surface (Weston's floor for a tick), and with
+--subsurface on a subsurface, as the clock's watch area is. An activated
+window's Label1 lives to the end of the next minute (on a headless Weston it
+goes at the first minute's end): the windows counted with it gone start two
+minutes before those counted with it shown. Beside each counted program the
+same runs without valgrind, for its wakeups a second by thread.
+--keep-dumps keeps the dumps, for callgrind_annotate.
 
 The start row times every program, the plain Qt window included, by one
 event: its first content, the first time the client window's pixels are
