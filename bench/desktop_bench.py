@@ -970,7 +970,8 @@ def count_minute(runs, start):
     minute of their own, two pairs a second from `start` on (a dozen pairs
     are not all zeroed between two ticks), with the twin's wakeups over the
     same minute."""
-    starts = {key: start + i // 2 for i, key in enumerate(runs)}
+    keys = list(runs)
+    seconds = [(start + i // 2, keys[i:i + 2]) for i in range(0, len(keys), 2)]
     counted = {key: (Counted(c.proc.pid, out + "-client"), Counted(c.servers[0], out + "-server"))
                for key, (c, _, out) in runs.items()}
     for key, (c, native, _) in runs.items():
@@ -978,29 +979,32 @@ def count_minute(runs, start):
             if proc.poll() is not None:
                 raise SystemExit(f"desktop_bench: {', '.join(key)} ended with status {proc.returncode}")
 
-    def control(key, command, moment):
+    def control(group, command, moment):
+        """`command` for every process of `group` at once, at `moment`."""
         at(moment)
-        procs = [c.control(command) for c in counted[key]]
+        procs = [c.control(command) for key in group for c in counted[key]]
         if any(p.wait(120) != 0 for p in procs):
-            raise SystemExit(f"desktop_bench: callgrind's {command} failed for {', '.join(key)}")
+            raise SystemExit(f"desktop_bench: callgrind's {command} failed")
         if time.time() > math.floor(moment) + 1:
-            print(f"callgrind's {command} of {', '.join(key)} came after the next tick: its count may hold a tick "
-                  "more or less than its server's")
+            print(f"callgrind's {command} of {'; '.join(', '.join(key) for key in group)} came after the next tick: "
+                  "their counts may hold a tick more or less than their servers'")
 
     before = {}
-    for key, (_, native, _) in runs.items():
-        at(starts[key])
-        before[key] = (Usage(native.proc.pid), Usage(native.servers[0]))
-        control(key, "zero", starts[key])
+    for moment, group in seconds:
+        at(moment)
+        before.update({key: (Usage(runs[key][1].proc.pid), Usage(runs[key][1].servers[0])) for key in group})
+        control(group, "zero", moment)
     out = {}
-    for key, (_, native, _) in runs.items():
-        control(key, "dump", starts[key] + 60)
-        client, server = Usage(native.proc.pid, before[key][0]), Usage(native.servers[0], before[key][1])
-        counted_client, counted_server = counted[key]
-        out[key] = CountFigures(counted_client.last() / 60, counted_server.last() / 60,
-                                sum(client.switches.values()) / 60,
-                                {t: v / 60 for t, v in client.switches.items() if v},
-                                sum(server.switches.values()) / 60)
+    for moment, group in seconds:
+        control(group, "dump", moment + 60)
+        for key in group:
+            native = runs[key][1]
+            client, server = Usage(native.proc.pid, before[key][0]), Usage(native.servers[0], before[key][1])
+            counted_client, counted_server = counted[key]
+            out[key] = CountFigures(counted_client.last() / 60, counted_server.last() / 60,
+                                    sum(client.switches.values()) / 60,
+                                    {t: v / 60 for t, v in client.switches.items() if v},
+                                    sum(server.switches.values()) / 60)
     return out
 
 
