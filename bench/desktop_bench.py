@@ -9,8 +9,8 @@ thread (task/*/schedstat), voluntary context switches (task/*/status) and
 smaps_rollup.
 
   /usr/bin/python3 bench/desktop_bench.py [--build DIR]
-      [--only cpu,memory,day,start,lag,floor,wayland] [--rounds N] [--maps]
-      [--warmup S] [--seconds S] [--lag-seconds S]
+      [--only cpu,memory,day,start,lag,floor,wayland,count] [--rounds N] [--maps]
+      [--warmup S] [--seconds S] [--lag-seconds S] [--count-warmup S] [--keep-dumps DIR]
       [--compare [NAME=VALUE,...@]BUILD_DIR_OR_PROGRAM]...
 
 --compare runs an older build, or this one under other settings, in the
@@ -28,6 +28,24 @@ Xwayland's. Then, for --lag-seconds apart from them, each clock natively on a
 Weston that logs its clients' requests: when each commit reached Weston
 after the wall-clock second, and the damage_buffer rectangles of each.
 
+The count part counts instructions, which a loaded machine hardly moves,
+where it can make CPU times vary several times over: callgrind's Ir of each
+program and of its display server (its Xvfb or its Weston), every thread,
+from callgrind's zero to its dump a whole minute later (the second hand's
+damage changes with its angle), each sent between two ticks after a warm-up
+from the window's showing on, --rounds times. A round counts every place in
+the same minute, so the hands lie alike for all: each clock on X11 under
+openbox, natively on a headless Weston and on a Weston with a seat, which
+activates the window as openbox does, and corvanel-wayland-floor on a
+headless Weston, a plain client committing the frame's own damage each
+second on an opaque wl_shm surface (Weston's floor for a tick), and with
+--subsurface on a subsurface, as the clock's watch area is. An activated
+window's Label1 lives to the end of the next minute (on a headless Weston it
+goes at the first minute's end): the windows counted with it gone start two
+minutes before those counted with it shown. Beside each counted program the
+same runs without valgrind, for its wakeups a second by thread.
+--keep-dumps keeps the dumps, for callgrind_annotate.
+
 The start row times every program, the plain Qt window included, by one
 event: its first content, the first time the client window's pixels are
 not uniform (a background set for the map counts).
@@ -41,13 +59,19 @@ the plain window's; tick lag p99 at most 10 ms with no second skipped or
 repeated. Natively on Wayland: the client's CPU at most 1.2 x its own on X11,
 at most 1.05 wakeups a second, RSS at most 1 MB above X11's, client and Weston
 at most 0.4 x xclock's client, Weston and Xwayland; a commit's p99 at most
-5 ms after the second, damaging only what the tick changed.
+5 ms after the second, damaging only what the tick changed. Counted: the
+client natively at most 1.2 x its count on X11; Weston at most 1.2 x its
+count for the plain client and at most 45,000 a second; the label shown
+costing only its own pixels more than the label gone.
 """
 
 import argparse
 import collections
+import concurrent.futures
 import glob
+import math
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -79,6 +103,8 @@ def parse():
     p.add_argument("--day-speed", type=int, default=720)
     p.add_argument("--day-seconds", type=float, default=120)
     p.add_argument("--maps", action="store_true", help="memory by mapping after start")
+    p.add_argument("--count-warmup", type=float, default=20, help="for the count, after each window is up")
+    p.add_argument("--keep-dumps", help="a folder for the count's callgrind dumps, for callgrind_annotate")
     p.add_argument("--env", action="append", default=[], help="NAME=VALUE for every corvanel started")
     p.add_argument("--compare", action="append", default=[],
                    help="[NAME=VALUE,...@]PROGRAM: another corvanel (a build folder or program before a change, or "
@@ -131,10 +157,12 @@ def maps(pid):
 
 
 class Client:
-    """A program on a desktop of its own, in an empty home."""
+    """A program on a desktop of its own, in an empty home; `server_wrap`
+    goes before the X server's command, and the window is awaited for
+    `timeout` seconds."""
 
-    def __init__(self, argv, env=None, window_name=None, report=None):
-        self.desktop = Desktop()
+    def __init__(self, argv, env=None, window_name=None, report=None, server_wrap=(), timeout=10):
+        self.desktop = Desktop(wrap=server_wrap)
         self.tree = tempfile.mkdtemp(prefix="client-", dir=self.desktop.tmp)
         full = self.desktop.base_env(**clean_tree(self.tree))
         if report:
@@ -144,7 +172,7 @@ class Client:
                                      stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         self.desktop.procs.append(self.proc)
         if window_name:
-            wait_for(f"{argv[0]}'s window", lambda: self.desktop.windows(self.proc.pid, window_name))
+            wait_for(f"{argv[0]}'s window", lambda: self.desktop.windows(self.proc.pid, window_name), timeout=timeout)
 
     @property
     def server(self):
@@ -160,10 +188,14 @@ class Client:
 
 class WestonClient:
     """A program on a headless Weston of its own, in an empty home: a native
-    Wayland client, or with `x11` an X client of the Weston's Xwayland."""
+    Wayland client, or with `x11` an X client of the Weston's Xwayland.
+    `weston` holds more of Weston's options; a native client with a `title`
+    is ready once its window titled so is on Weston's scene, waited for
+    `timeout` seconds."""
 
-    def __init__(self, argv, env=None, x11=False, window_name=None, protocol_log=False):
-        self.weston = Weston(xwayland=x11, protocol_log=protocol_log)
+    def __init__(self, argv, env=None, x11=False, window_name=None, protocol_log=False, weston=None, title=None,
+                 timeout=20):
+        self.weston = Weston(xwayland=x11, protocol_log=protocol_log, **(weston or {}))
         tree = tempfile.mkdtemp(prefix="client-", dir=self.weston.tmp)
         # Qt is told which, as a user's session tells it; xclock ignores it.
         reach = {"DISPLAY": self.weston.display, "QT_QPA_PLATFORM": "xcb"} if x11 else \
@@ -174,8 +206,10 @@ class WestonClient:
         self.proc = subprocess.Popen(argv, env=full, cwd=tree, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      preexec_fn=die_with_parent)
         try:
-            ready = (lambda: self._x_windows(full, window_name)) if x11 else self._on_wayland
-            wait_for(f"{argv[0]} on weston", lambda: self.proc.poll() is not None or ready(), timeout=20)
+            ready = (lambda: self._x_windows(full, window_name)) if x11 else \
+                (lambda: self.weston.toplevels(title)) if title else self._on_wayland
+            wait_for(f"{argv[0]} on weston", lambda: self.proc.poll() is not None or ready(), timeout=timeout,
+                     interval=0.5 if title else 0.05)
             if self.proc.poll() is not None:
                 raise SystemExit(f"desktop_bench: {argv[0]} on weston ended with status {self.proc.returncode}")
         except BaseException:
@@ -794,9 +828,241 @@ def starts(args, work):
             print(f"corvanel against {s.name}, {what}, paired: {spread(gaps)}")
 
 
+# --- instruction counts ----------------------------------------------------------
+
+X11_PLACE, HEADLESS, SEATED = "X11 on Xvfb", "native on headless weston", "native on weston with a seat"
+FLOOR, FLOOR_ON_SUBSURFACE = "plain wl_shm client", "plain wl_shm client on a subsurface"
+SHOWN, GONE, NO_LABEL = "label shown", "label gone", "no label"
+
+
+def count_places(args, programs):
+    """What is counted, as (name, place, Label1's state in the count,
+    start(client_wrap, server_wrap)). A window is activated at its map under
+    openbox and on a Weston with a seat, and its label lives to the end of
+    the next minute; on a headless Weston it is never activated, and the
+    label goes at the first minute's end."""
+    places = []
+    for name, program, env in programs:
+        env = {**dict(kv.split("=", 1) for kv in args.env), **env}
+        x11 = lambda cw, sw, p=program, e=env: Client([*cw, p], env=e, window_name="^Corvanel$", server_wrap=sw,
+                                                      timeout=180)
+        on_weston = lambda seat: lambda cw, sw, p=program, e=env: WestonClient(
+            [*cw, p], env=e, weston={"panel": False, "seat": seat, "wrap": sw}, title="Corvanel", timeout=180)
+        places += [(name, X11_PLACE, SHOWN, x11), (name, X11_PLACE, GONE, x11), (name, HEADLESS, GONE, on_weston(False)),
+                   (name, SEATED, SHOWN, on_weston(True)), (name, SEATED, GONE, on_weston(True))]
+    floor_program = os.path.join(args.build, "corvanel-wayland-floor")
+    for name, options in ((FLOOR, []), (FLOOR_ON_SUBSURFACE, ["--subsurface"])):
+        places.append((name, HEADLESS, NO_LABEL, lambda cw, sw, o=options: WestonClient(
+            [*cw, floor_program, *o], weston={"panel": False, "wrap": sw}, title="floor", timeout=180)))
+    return places
+
+
+class Counted:
+    """A process under callgrind: `control` zeroes its count or dumps it,
+    and `last` reads the newest dump's total of every thread."""
+
+    def __init__(self, pid, out):
+        self.pid, self.out = pid, out
+
+    def control(self, command):
+        # callgrind_control's own commands, sent as it sends them but without
+        # its search for the process: a pair takes a tenth of a second, not half.
+        return subprocess.Popen(["vgdb", f"--pid={self.pid}", "--max-invoke-ms=1", command],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def last(self):
+        dumps = glob.glob(f"{self.out}.{self.pid}.*")
+        if not dumps:
+            raise SystemExit(f"desktop_bench: no callgrind dump of process {self.pid}")
+        with open(max(dumps, key=lambda p: int(p.rsplit(".", 1)[1]))) as f:
+            for line in f:
+                if line.startswith("summary:"):
+                    return int(line.split()[1])
+        raise SystemExit(f"desktop_bench: a callgrind dump of process {self.pid} without its summary")
+
+
+def callgrind(out):
+    return ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}.%p"]
+
+
+def at(moment):
+    time.sleep(max(0.0, moment - time.time()))
+
+
+# How long after a wall-clock second a count starts or ends: every tick
+# of that second, and the server's repaint after it, is over by then.
+AFTER_TICK = 0.3
+
+
+def between_ticks(moment):
+    """The first time AFTER_TICK past a wall-clock second from `moment` on:
+    a window from one to the next holds whole ticks, none cut."""
+    return math.ceil(moment - AFTER_TICK) + AFTER_TICK
+
+
+# A minute's counts a second of one program and its server, and its twin's
+# wakeups a second (every thread, and by thread) and its server's.
+CountFigures = collections.namedtuple("CountFigures", "client server wakeups threads server_wakeups")
+
+
+def count(args, work):
+    """Callgrind's instructions a second of each clock and its display
+    server, every thread, over a whole minute after a warm-up, round after
+    round; and beside each the same program without valgrind, for its
+    wakeups."""
+    programs = [("corvanel", os.path.join(args.build, "corvanel"), {})] + compared(args)
+    places = count_places(args, programs)
+    samples = collections.defaultdict(list)  # (name, place, label) -> [CountFigures]
+    for n in range(args.rounds):
+        for key, figures in count_round(args, work, n, places).items():
+            samples[key].append(figures)
+    if args.keep_dumps:
+        os.makedirs(args.keep_dumps, exist_ok=True)
+        for path in glob.glob(os.path.join(work, "count-*")):
+            shutil.move(path, os.path.join(args.keep_dumps, os.path.basename(path)))
+    count_table(args, samples, [name for name, _, _ in programs])
+
+
+def count_round(args, work, n, places):
+    """Every place counted over the same minute, so each hand lies where it
+    does for all: those with Label1 gone start first, those with it shown in
+    the minute their label goes (theirs lives to the end of the next), and the
+    minute counted is the first after every start and warm-up:
+    {(name, place, label): CountFigures}."""
+    pending = {}
+    # The pool's threads outlive the round: each started process is told to
+    # end when the thread that started it ends.
+    with concurrent.futures.ThreadPoolExecutor(2 * len(places)) as pool:
+        def start(label_shown):
+            for name, place, label, begin in places:
+                if (label == SHOWN) == label_shown:
+                    out = os.path.join(work, "count-" + "".join(
+                        c if c.isalnum() else "-" for c in f"{n + 1} {name} {place} {label}"))
+                    pending[(name, place, label)] = (
+                        pool.submit(begin, callgrind(out + "-client"), callgrind(out + "-server")),
+                        pool.submit(begin, (), ()), out)
+
+        def started():
+            return {key: (counted.result(), native.result(), out) for key, (counted, native, out) in pending.items()}
+
+        try:
+            start(False)
+            started()
+            # Activated in this minute at the latest, an early window's label goes at the end of the next.
+            gone = time.time() // 60 * 60 + 120
+            at(gone + 0.5)
+            start(True)
+            runs = started()
+            window = between_ticks(max(time.time() + args.count_warmup, gone + 1))
+            if window + 60 + len(runs) // 2 >= gone + 120:
+                print(f"round {n + 1}: the start and the warm-up took until {window - gone:.0f} s into the label's "
+                      "minute: the counts with the label shown hold its end")
+            return count_minute(runs, window)
+        finally:
+            for counted, native, _ in pending.values():
+                for f in (counted, native):
+                    if f.exception() is None:
+                        f.result().close()
+
+
+def count_minute(runs, start):
+    """A whole minute of counts, each program's and its server's over a
+    minute of their own, two pairs a second from `start` on (a dozen pairs
+    are not all zeroed between two ticks), with the twin's wakeups over the
+    same minute."""
+    keys = list(runs)
+    seconds = [(start + i // 2, keys[i:i + 2]) for i in range(0, len(keys), 2)]
+    counted = {key: (Counted(c.proc.pid, out + "-client"), Counted(c.servers[0], out + "-server"))
+               for key, (c, _, out) in runs.items()}
+    for key, (c, native, _) in runs.items():
+        for proc in (c.proc, native.proc):
+            if proc.poll() is not None:
+                raise SystemExit(f"desktop_bench: {', '.join(key)} ended with status {proc.returncode}")
+
+    def control(group, command, moment):
+        """`command` for every process of `group` at once, at `moment`."""
+        at(moment)
+        procs = [c.control(command) for key in group for c in counted[key]]
+        if any(p.wait(120) != 0 for p in procs):
+            raise SystemExit(f"desktop_bench: callgrind's {command} failed")
+        if time.time() > math.floor(moment) + 1:
+            print(f"callgrind's {command} of {'; '.join(', '.join(key) for key in group)} came after the next tick: "
+                  "their counts may hold a tick more or less than their servers'")
+
+    before = {}
+    for moment, group in seconds:
+        at(moment)
+        before.update({key: (Usage(runs[key][1].proc.pid), Usage(runs[key][1].servers[0])) for key in group})
+        control(group, "zero", moment)
+    out = {}
+    for moment, group in seconds:
+        control(group, "dump", moment + 60)
+        for key in group:
+            native = runs[key][1]
+            client, server = Usage(native.proc.pid, before[key][0]), Usage(native.servers[0], before[key][1])
+            counted_client, counted_server = counted[key]
+            out[key] = CountFigures(counted_client.last() / 60, counted_server.last() / 60,
+                                    sum(client.switches.values()) / 60,
+                                    {t: v / 60 for t, v in client.switches.items() if v},
+                                    sum(server.switches.values()) / 60)
+    return out
+
+
+def thousands(values, sign=""):
+    values = list(values)
+    if not values:
+        return "never"
+    return f"{statistics.median(values):{sign}9,.0f} [{min(values):{sign},.0f} .. {max(values):{sign},.0f}]"
+
+
+def count_table(args, samples, names):
+    """The counts' medians and spreads, the wakeups by thread, and the goals."""
+    print(f"\n== callgrind's instructions a second (Ir, every thread of the client and of its display server), "
+          f"{args.rounds} rounds of a whole minute, each at least {args.count_warmup:.0f} s after the window was up, "
+          "and each program's wakeups a second as it runs without valgrind: median [min .. max] ==")
+    width = max(len(", ".join(k)) for k in samples)
+    print(f"  {'':{width}s} {'client':>28s} {'server':>28s} {'total':>28s}")
+    for key, figures in samples.items():
+        print(f"  {', '.join(key):{width}s} {thousands(f.client for f in figures):>28s} "
+              f"{thousands(f.server for f in figures):>28s} {thousands(f.client + f.server for f in figures):>28s}")
+    print("wakeups a second (the client's by thread; its server's):")
+    for key, figures in samples.items():
+        threads = {t for f in figures for t in f.threads}
+        by = sorted(((statistics.median(f.threads.get(t, 0) for f in figures), t) for t in threads), reverse=True)
+        print(f"  {', '.join(key):{width}s} {spread([f.wakeups for f in figures], 2)}  ("
+              + ", ".join(f"{t} {v:.2f}" for v, t in by if v >= 0.01)
+              + f"); server {spread([f.server_wakeups for f in figures], 2)}")
+    paired = lambda a, b, value: [value(x, y) for x, y in zip(samples.get(a, []), samples.get(b, []))]
+    floor, floor_on_subsurface = (FLOOR, HEADLESS, NO_LABEL), (FLOOR_ON_SUBSURFACE, HEADLESS, NO_LABEL)
+    print("goals, paired by round (printed, not asserted):")
+    for name in names:
+        headless = (name, HEADLESS, GONE)
+        print(f"  {name}:")
+        for native, x11 in ((headless, (name, X11_PLACE, GONE)), ((name, SEATED, SHOWN), (name, X11_PLACE, SHOWN))):
+            print(f"    client, {native[1]} / X11, {native[2]}: "
+                  f"{spread(paired(native, x11, lambda a, b: a.client / b.client), 2)}  (goal <= 1.2)")
+        print(f"    weston for the clock / for the plain client: "
+              f"{spread(paired(headless, floor, lambda a, b: a.server / b.server), 2)}  (goal <= 1.2); "
+              f"for the clock {thousands(f.server for f in samples.get(headless, []))}  (goal <= 45,000)")
+        print(f"    weston for the clock / for the plain client on a subsurface: "
+              f"{spread(paired(headless, floor_on_subsurface, lambda a, b: a.server / b.server), 2)}")
+        for place in (X11_PLACE, SEATED):
+            shown, gone = (name, place, SHOWN), (name, place, GONE)
+            print(f"    label shown - gone, {place}: client "
+                  f"{thousands(paired(shown, gone, lambda a, b: a.client - b.client), '+')}, server "
+                  f"{thousands(paired(shown, gone, lambda a, b: a.server - b.server), '+')}  (goal: its own pixels only)")
+    for name in names[1:]:
+        print(f"  {name} - corvanel, paired:")
+        for key in (k for k in samples if k[0] == "corvanel"):
+            other = (name, *key[1:])
+            print(f"    {', '.join(key[1:]):{width - 10}s} client "
+                  f"{thousands(paired(other, key, lambda a, b: a.client - b.client), '+')}  server "
+                  f"{thousands(paired(other, key, lambda a, b: a.server - b.server), '+')}")
+
+
 def main():
     args = parse()
-    for tool in ("corvanel", "corvanel-frame", "corvanel-plain-timer", "corvanel-plain-window"):
+    for tool in ("corvanel", "corvanel-frame", "corvanel-plain-timer", "corvanel-plain-window", "corvanel-wayland-floor"):
         if not os.access(os.path.join(args.build, tool), os.X_OK):
             raise SystemExit(f"desktop_bench: {args.build}/{tool}: not built")
     work = tempfile.mkdtemp(prefix="corvanel-desktop-bench-")
@@ -811,6 +1077,8 @@ def main():
             floor(args, work)
         if "wayland" in args.only:
             wayland(args, work)
+        if "count" in args.only:
+            count(args, work)
     finally:
         subprocess.run(["rm", "-rf", work])
 

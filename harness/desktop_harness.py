@@ -146,9 +146,10 @@ def font_config(directory, sans_serif):
 
 
 class Desktop:
-    """An Xvfb screen, with openbox on it unless `window_manager` is false."""
+    """An Xvfb screen, with openbox on it unless `window_manager` is false;
+    `wrap` goes before the server's command (a benchmark's profiler)."""
 
-    def __init__(self, width=1280, height=1024, window_manager=True):
+    def __init__(self, width=1280, height=1024, window_manager=True, wrap=()):
         self.tmp = tempfile.mkdtemp(prefix="corvanel-desktop-")
         self.width, self.height = width, height
         self.procs = []
@@ -156,13 +157,13 @@ class Desktop:
         self._x = None
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+            [*wrap, "Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=die_with_parent)
         os.close(write_end)
         number = b""
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + (120 if wrap else 20)
         try:
             while not number.endswith(b"\n"):
                 ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))

@@ -7,7 +7,9 @@ Weston has no seat, so no window is ever activated and nothing can point or
 click; with `seat` Weston runs on its X11 backend instead, in a window of a
 private X server, and its seat's pointer and keyboard are that server's,
 which `pointer` and `click` drive. With `protocol_log` it writes every
-request of its clients into its log, for `requests` to read. Each Weston has
+request of its clients into its log, for `requests` to read. Without
+`panel` the shell shows no panel, whose clock redraws each minute; `wrap`
+goes before Weston's command (a benchmark's profiler). Each Weston has
 its own runtime directory and socket and removes them at the end, so users
 run side by side. Pictures are (width, height, bytes RGB), as in
 desktop_harness."""
@@ -55,7 +57,7 @@ def read(path):
 
 class Weston:
     def __init__(self, scale=1, width=1024, height=768, xwayland=False, shell="desktop-shell.so", seat=False,
-                 protocol_log=False):
+                 protocol_log=False, panel=True, wrap=()):
         self.tmp = tempfile.mkdtemp(prefix="corvanel-weston-")
         self.runtime = os.path.join(self.tmp, "runtime")
         os.makedirs(self.runtime, mode=0o700)
@@ -73,10 +75,11 @@ class Weston:
         if xwayland:
             argv.append("--xwayland")
         env = self.env()
-        if protocol_log:
-            # Without the shell's panel, whose clock redraws each minute, the
-            # requests after the start are the clients' own.
+        if protocol_log or not panel:
+            # Without the panel the requests after the start, and the
+            # repaints, are the clients' own.
             argv.append("--config=" + self._config("[shell]\npanel-position=none\n"))
+        if protocol_log:
             env["WAYLAND_DEBUG"] = "server"
         try:
             if seat:
@@ -86,10 +89,10 @@ class Weston:
                 self.seat.xdotool("mousemove", str(side_x - 1), str(side_y - 1))
                 argv[1], env["DISPLAY"] = "--backend=x11-backend.so", self.seat.display
             with open(self.log, "w") as log:
-                self.proc = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
+                self.proc = subprocess.Popen([*wrap, *argv], env=env, stdout=log, stderr=subprocess.STDOUT,
                                              preexec_fn=die_with_parent)
             wait_for("Weston's socket", lambda: os.path.exists(self.socket) or self.proc.poll() is not None,
-                     timeout=20)
+                     timeout=120 if wrap else 20)
             if self.proc.poll() is not None:
                 raise AssertionError(f"weston ended with status {self.proc.returncode}: {read(self.log)!r}")
             if xwayland:

@@ -21,7 +21,8 @@ run_packages=(
 # mingw-w64 compilers and Pillow (the face's PNG) for the Windows builds; the
 # fonts the GUI tests' own font configuration sees; the accessibility bus;
 # packaging and its checks, wixl for the Windows installer and msitools to
-# read its tables back; debootstrap for the fresh-root check.
+# read its tables back; debootstrap for the fresh-root check; valgrind for the benchmarks'
+# instruction counts.
 test_packages=(
   git ca-certificates python3 procps file dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -31,7 +32,7 @@ test_packages=(
   wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils python3-pil
   desktop-file-utils appstream lintian wixl msitools
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
-  weston xwayland xrestop linux-perf
+  weston xwayland xrestop linux-perf valgrind
   debootstrap util-linux
 )
 

@@ -88,23 +88,26 @@ bool WatchView::PresentThrough(WatchTransport* transport, render::Rect damaged) 
   std::optional<LentPicture> picture = transport->Lend(frame_.GetSize(), damaged);
   if (!picture) return false;
   if (picture->bmpWork.Width() == 0) return true;
-  labelLaid_ = LabelReach();
-  Compose(picture->bmpWork, picture->stale, labelLaid_, picture->format);
+  // Asked once: the toolkit's answer costs more than the label's arithmetic.
+  const qreal ratio = devicePixelRatio();
+  labelLaid_ = LabelReach(ratio);
+  Compose(picture->bmpWork, picture->stale, labelLaid_, ratio, picture->format);
   transport->Send(WithLabel(picture->unsent, labelLaid_));
   return true;
 }
 
-void WatchView::Compose(render::Surface& bmpWork, render::Rect stale, render::Rect label, QImage::Format format) {
+void WatchView::Compose(render::Surface& bmpWork, render::Rect stale, render::Rect label, qreal ratio,
+                        QImage::Format format) {
   const render::Rect drawn = frame_.Draw(WithLabel(stale, label), bmpWork);
   const render::Rect under = render::Intersect(drawn, label);
-  if (!under.Empty()) labelPicture_->Lay(label, devicePixelRatio(), format, under, bmpWork);
+  if (!under.Empty()) labelPicture_->Lay(label, ratio, format, under, bmpWork);
 }
 
-render::Rect WatchView::LabelReach() const {
+render::Rect WatchView::LabelReach(qreal ratio) const {
   if (label_ == nullptr || label_->isHidden()) return {};
   // The toolkit rounds a logical edge to the nearest device pixel, the
   // cover outwards: a pixel more on every side holds both.
-  const render::Rect cover = DeviceCover(label_->geometry(), devicePixelRatio());
+  const render::Rect cover = DeviceCover(label_->geometry(), ratio);
   return {cover.left - 1, cover.top - 1, cover.right + 1, cover.bottom + 1};
 }
 
@@ -118,14 +121,15 @@ void WatchView::paintEvent(QPaintEvent* event) {
   if (seen && size.width > 0 && size.height > 0) {
     QPainter painter(this);
     QPaintEngine* engine = painter.paintEngine();
-    WatchArea watch = WatchAreaOf(engine->paintDevice(), painter.deviceTransform(), devicePixelRatio(), size);
+    const qreal ratio = devicePixelRatio();
+    WatchArea watch = WatchAreaOf(engine->paintDevice(), painter.deviceTransform(), ratio, size);
     if (watch.bmpWork.Width() > 0) {
       // The device pixels this paint sends out, as the toolkit clips it; the
       // toolkit paints Label1 over them itself.
       QRegion area = engine->systemClip();
       if (area.isEmpty()) area = QRect(watch.origin, QSize(size.width, size.height));
       const QImage::Format format = static_cast<const QImage*>(engine->paintDevice())->format();
-      for (const QRect& r : area) Compose(watch.bmpWork, InFrame(r, watch.origin), {}, format);
+      for (const QRect& r : area) Compose(watch.bmpWork, InFrame(r, watch.origin), {}, ratio, format);
     } else {
       PaintApart(painter, event->region());
     }
@@ -144,14 +148,14 @@ void WatchView::PaintApart(QPainter& painter, const QRegion& area) {
   }
   const qreal ratio = devicePixelRatio();
   apartImage_.setDevicePixelRatio(ratio);
-  for (const QRect& r : area) Compose(apart_, DeviceCover(r, ratio), {}, apartImage_.format());
+  for (const QRect& r : area) Compose(apart_, DeviceCover(r, ratio), {}, ratio, apartImage_.format());
   painter.drawImage(QPointF(0, 0), apartImage_);
 }
 
 void WatchView::LabelChanged() {
   // Where Label1 was and is: the next commit carries it, and one comes once
   // this event is over if the window's logic sends none before.
-  const render::Rect reach = LabelReach();
+  const render::Rect reach = LabelReach(devicePixelRatio());
   wayland_->Missed(render::Union(labelLaid_, reach));
   if (labelPresentQueued_) return;
   labelPresentQueued_ = true;

@@ -49,14 +49,15 @@ class WatchView final : public QWidget {
   // the toolkit's paint.
   bool PresentThrough(WatchTransport* transport, render::Rect damaged);
   // The one compose step: draws `stale` of the frame into bmpWork, a picture
-  // of `format`, with all of `label` (Label1's reach) where they meet, and
-  // lays Label1 over what it drew there. No `label`: the toolkit paints it.
-  void Compose(render::Surface& bmpWork, render::Rect stale, render::Rect label, QImage::Format format);
+  // of `format` at `ratio` device pixels a logical one, with all of `label`
+  // (Label1's reach) where they meet, and lays Label1 over what it drew
+  // there. No `label`: the toolkit paints it.
+  void Compose(render::Surface& bmpWork, render::Rect stale, render::Rect label, qreal ratio, QImage::Format format);
   // Label1 was shown, hidden, moved or resized over the area's Wayland surface.
   void LabelChanged();
-  // Label1 in device pixels of the frame, a pixel wider all round than the
-  // toolkit may paint it; empty while it is hidden.
-  render::Rect LabelReach() const;
+  // Label1 in device pixels of the frame at `ratio`, a pixel wider all round
+  // than the toolkit may paint it; empty while it is hidden.
+  render::Rect LabelReach(qreal ratio) const;
   // A picture of another kind than the window's stores: the frame drawn apart.
   void PaintApart(QPainter& painter, const QRegion& area);
   void FirstPaint(const std::function<void()>& then);

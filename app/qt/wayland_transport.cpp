@@ -81,6 +81,7 @@ bool WaylandTransport::Make() {
   }
   display_ = display;
   queue_ = queue;
+  compositor_ = compositor;
   shm_ = shm;
   subcompositor_ = subcompositor;
   parent_ = parent;
@@ -137,9 +138,14 @@ std::optional<LentPicture> WaylandTransport::Lend(render::Size size, render::Rec
   // this tick's frames; the next one that finds a picture carries it.
   lent_ = FreePicture(size);
   if (lent_ == nullptr) return LentPicture{};
-  if (scale != scale_) {
+  if (scale != scale_ || shown_ == nullptr || shown_->size != size) {
     scale_ = scale;
     wl_surface_set_buffer_scale(surface_, scale);
+    // Opaque all over: the compositor draws nothing of the window under it.
+    wl_region* opaque = wl_compositor_create_region(compositor_);
+    wl_region_add(opaque, 0, 0, size.width / scale, size.height / scale);
+    wl_surface_set_opaque_region(surface_, opaque);
+    wl_region_destroy(opaque);
   }
   return LentPicture{
       render::Surface::Over(static_cast<render::Pixel*>(lent_->memory), size.width, size.height, size.width),

@@ -9,6 +9,7 @@
 
 class QWidget;
 
+struct wl_compositor;
 struct wl_display;
 struct wl_event_queue;
 struct wl_shm;
@@ -58,6 +59,7 @@ class WaylandTransport final : public WatchTransport {
   bool tried_ = false;  // to make the surface, for this native window
   wl_display* display_ = nullptr;
   wl_event_queue* queue_ = nullptr;  // the pictures' releases, dispatched here
+  wl_compositor* compositor_ = nullptr;
   wl_shm* shm_ = nullptr;
   wl_subcompositor* subcompositor_ = nullptr;
   wl_surface* parent_ = nullptr;
