@@ -41,6 +41,7 @@ dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless -i
 
 expected=(
   usr/bin/corvanel
+  usr/lib/corvanel/corvanel-clock.so
   usr/share/applications/corvanel.desktop
   usr/share/metainfo/corvanel.metainfo.xml
   usr/share/doc/corvanel/copyright
@@ -55,6 +56,7 @@ listed=$(dpkg-query --admindir="$root/var/lib/dpkg" -L corvanel | while read -r 
 [ -x "$root/usr/bin/corvanel" ] || fail "/usr/bin/corvanel not executable"
 file -b "$root/usr/bin/corvanel" | grep -q 'stripped' && ! file -b "$root/usr/bin/corvanel" | grep -q 'not stripped' ||
   fail "/usr/bin/corvanel not stripped"
+file -b "$root/usr/lib/corvanel/corvanel-clock.so" | grep -q ', stripped' || fail "corvanel-clock.so not stripped"
 desktop-file-validate "$root/usr/share/applications/corvanel.desktop" || fail "desktop file does not validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/corvanel.metainfo.xml" >/dev/null ||
   fail "metainfo does not validate"
