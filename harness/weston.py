@@ -116,9 +116,8 @@ class Weston:
         return None
 
     def env(self, **extra):
-        env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "HOME": self.tmp}
-        if desktop_harness.FONT_CONFIG:
-            env["FONTCONFIG_FILE"] = desktop_harness.FONT_CONFIG
+        env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "HOME": self.tmp,
+               **desktop_harness.font_env()}
         env.update(extra)
         return env
 

@@ -41,7 +41,7 @@ def main():
     for name in ("clock", "frame", "work", "source"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     os.makedirs(ARGS.work, exist_ok=True)
-    desktop_harness.FONT_CONFIG = font_config("Liberation Sans")
+    desktop_harness.use_fonts(font_config("Liberation Sans"))
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

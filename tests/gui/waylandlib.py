@@ -59,9 +59,7 @@ class WaylandClock(ReportedClock):
         self.tree = os.path.join(self.root, "tree")
         self.report = Report(os.path.join(self.root, "report.txt"))
         full_env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "TZ": tz, **clean_tree(self.tree),
-                    **weston.client_env(), "CORVANEL_TEST_REPORT": self.report.path}
-        if desktop_harness.FONT_CONFIG:
-            full_env["FONTCONFIG_FILE"] = desktop_harness.FONT_CONFIG
+                    **weston.client_env(), "CORVANEL_TEST_REPORT": self.report.path, **desktop_harness.font_env()}
         if protocol:
             full_env["WAYLAND_DEBUG"] = "1"
         full_env.update(env or {})

@@ -1,8 +1,9 @@
-// The real window's ticks on X11 allocate nothing, those where the second
-// hand crosses Label1 among them. Every global operator new is replaced by
-// one that counts in the window's thread while a tick runs, which takes over
-// the whole program, so it is a program of its own. x11_alloc_test.py runs it
-// on a private X server, its clock started at 10:08:00 and ten times as fast.
+// The real window's ticks allocate nothing, those where the second hand
+// crosses Label1 among them, on the desktop QT_QPA_PLATFORM names (xcb or
+// wayland). Every global operator new is replaced by one that counts in the
+// window's thread while a tick runs, which takes over the whole program, so it
+// is a program of its own. alloc_test.py runs it on a private X server or a
+// headless Weston, its clock started at 10:08:00 and ten times as fast.
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,26 @@ int SecondNow() {
   return static_cast<int>(now.tv_sec % 60);
 }
 
+// At 200 x 150 the second hand crosses Label1 from :19 to :42 of each minute;
+// its box, which the damage follows, has left the label after :07.
+constexpr int kClear = 8;
+constexpr int kFirstCrossing = 19;
+constexpr int kLastCrossing = 42;
+constexpr int kLast = 50;
+// The ticks after the watch area's first paint at its new size that may make
+// the pictures of that size: on Wayland the two the compositor is handed in turn.
+constexpr int kMakingTicks = 2;
+
 // Runs each tick of the window's timer, Timer1, in place of the toolkit's
-// delivery, and keeps what it allocated by the second it ran in, with
-// whether Label1 was shown; the loop ends after the tick of `last`. It counts
-// the toolkit's paints of the watch area meanwhile too: a tick that went
+// delivery, and keeps what it allocated by the second it ran in, with whether
+// Label1 was shown. Counting starts at a tick between :08 and :17 once the
+// watch area has been painted at `size` and the ticks after that paint have
+// made their pictures; the loop ends after the tick of :50 of that minute. It
+// counts the toolkit's paints of the watch area meanwhile too: a tick that went
 // through one would allocate there, outside the tick.
 class TickCounter final : public QObject {
  public:
-  TickCounter(const QLabel& label, int last) : label_(label), last_(last) {}
+  TickCounter(const QLabel& label, QSize size) : label_(label), size_(size) {}
 
   struct Tick {
     long allocations = -1;  // -1: no tick at this second
@@ -47,28 +60,37 @@ class TickCounter final : public QObject {
   };
   const Tick& At(int second) const { return seen_[static_cast<size_t>(second)]; }
   int AreaPaints() const { return areaPaints_; }
-
-  // Counting starts once the window is at the size the test wants.
-  void Start() { started_ = true; }
+  // The second of the tick counting started after; -1 if it never did.
+  int StartedAt() const { return startedAt_; }
 
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (!started_) return false;
     const QEvent::Type type = event->type();
-    if (type == QEvent::Paint && receiver == label_.parentWidget()) ++areaPaints_;
+    const QWidget* area = label_.parentWidget();
+    if (type == QEvent::Paint && receiver == area) {
+      if (startedAt_ >= 0) ++areaPaints_;
+      if (area->size() == size_) painted_ = true;
+    }
     if ((type != QEvent::SockAct && type != QEvent::Timer) || receiver->objectName() != QLatin1String("Timer1"))
       return false;
     const int second = SecondNow();
     const long made = allocation_count::CountAllocations([&] { receiver->event(event); });
+    if (startedAt_ < 0) {
+      if (painted_ && ++ticksSincePaint_ > kMakingTicks && second >= kClear && second < kFirstCrossing - 1)
+        startedAt_ = second;
+      return true;
+    }
     seen_[static_cast<size_t>(second)] = {made, label_.isVisible()};
-    if (second == last_) QCoreApplication::quit();
+    if (second >= kLast) QCoreApplication::quit();
     return true;
   }
 
  private:
   const QLabel& label_;
-  const int last_;
-  bool started_ = false;
+  const QSize size_;
+  bool painted_ = false;
+  int ticksSincePaint_ = 0;
+  int startedAt_ = -1;
   int areaPaints_ = 0;
   std::array<Tick, 60> seen_{};
 };
@@ -77,35 +99,27 @@ render::Frame::PictureSource Carried(std::span<const uint8_t> (*bytes)()) {
   return [bytes] { return std::move(render::ReadBmp(bytes()).image); };
 }
 
-TEST(X11AllocTest, TicksAcrossTheLabelAllocateNothing) {
+TEST(AllocTest, TicksAcrossTheLabelAllocateNothing) {
   int argc = 1;
   char name[] = "corvanel";
   char* argv[] = {name, nullptr};
   Application application(argc, argv);
-  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable("QT_QPA_PLATFORM"));
   WatchWindow window(Carried(assets::FaceBmp), Carried(assets::FaceBmp2x));
   const auto* label = window.findChild<QLabel*>();
   ASSERT_NE(label, nullptr);
-  // At 200 x 150 the second hand crosses Label1 from :19 to :42 of each minute.
-  constexpr int kFirstCrossing = 19;
-  constexpr int kLastCrossing = 42;
-  constexpr int kLast = 50;
-  TickCounter ticks(*label, kLast);
+  const QSize watch(200, 150);
+  TickCounter ticks(*label, watch);
   application.installEventFilter(&ticks);
   window.Show();
-  window.resize(200, window.height() - app::kDesignSide + 150);
-  // Once the resize and the toolkit's paint after it are over, and the
-  // second hand's box, which the damage follows, has left the label after :07.
-  int startedAt = -1;
-  QTimer::singleShot(10000, &window, [&] {
-    startedAt = SecondNow();
-    ticks.Start();
-  });
-  // Should the ticks stop: a minute of the clock's time.
-  QTimer::singleShot(60000, &application, &QCoreApplication::quit);
+  window.resize(watch.width(), window.height() - app::kDesignSide + watch.height());
+  // Should the ticks stop or the window never be ready: five minutes of the
+  // clock's time, half a minute of a loaded machine's.
+  QTimer::singleShot(5 * 60 * 1000, &application, &QCoreApplication::quit);
   QApplication::exec();
-  ASSERT_GE(startedAt, 0);
-  ASSERT_LT(startedAt, kFirstCrossing - 1) << "the window was not ready before the crossing";
+  const int startedAt = ticks.StartedAt();
+  ASSERT_GE(startedAt, 0) << "the watch area was never painted at " << watch.width() << " x " << watch.height()
+                          << " before a crossing";
 
   // The first tick across the label since the resize may make its picture.
   bool pictureMade = false;
