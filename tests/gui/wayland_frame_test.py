@@ -8,7 +8,6 @@ before the crossing.
 Each scale is a case of its own, so the two run side by side."""
 
 import os
-import time
 import unittest
 
 import guilib
@@ -48,7 +47,8 @@ class WaylandFrameTest(unittest.TestCase):
         self.addCleanup(clock.stop)
         self.check_watch(clock, f"wayland-{scale}x-start", WATCH_SIDE, WATCH_SIDE, scale)
         # Some ticks, each damaging only what it changed.
-        time.sleep(3)
+        ticks = len(clock.readings())
+        wait_for("three ticks", lambda: len(clock.readings()) >= ticks + 3, timeout=20)
         self.check_watch(clock, f"wayland-{scale}x-ticks", WATCH_SIDE, WATCH_SIDE, scale)
         clock.stop()
 
@@ -60,8 +60,10 @@ class WaylandFrameTest(unittest.TestCase):
         # Dragged by the lower right corner of its decoration, Weston asks for
         # the new size; the menu bar and the decoration keep theirs.
         _, _, right, bottom = weston.toplevel("Corvanel")
-        weston.drag(right - 2, bottom - 2, width - WATCH_SIDE, height - WATCH_SIDE)
-        wait_for("the smaller watch area", lambda: clock.label()["y"] == height - 24, timeout=5)
+        asked = len(clock.messages())
+        weston.drag(right - 2, bottom - 2, width - WATCH_SIDE, height - WATCH_SIDE,
+                    lambda: any(m.sent and m.name == "resize" for m in clock.messages()[asked:]))
+        wait_for("the smaller watch area", lambda: clock.label()["y"] == height - 24, timeout=20)
         park_pointer(weston)
         in_second = lambda seconds: lambda: int(clock.fake_now()) % 60 in seconds
         pictures = {}

@@ -72,11 +72,15 @@ class WaylandClock(ReportedClock):
             self.proc = subprocess.Popen([guilib.ARGS.clock], env=full_env, cwd=self.root, stdout=out, stderr=err,
                                          preexec_fn=die_with_parent)
         try:
-            # The window is on show once the first tick has painted.
             wait_for("the first ticks", lambda: len(self.readings()) >= 2 or self.proc.poll() is not None,
                      timeout=20)
             if self.proc.poll() is not None:
                 raise AssertionError(f"the clock ended with status {self.proc.returncode}: {read(self.log_path)!r}")
+            # The ticks run from the start, before the compositor's first
+            # configure; the window's geometry goes with its answer to it.
+            if protocol:
+                wait_for("the window's first picture", lambda: (self.windows() or [{}])[0].get("geometry"),
+                         timeout=20)
         except BaseException:
             self.stop()
             raise
@@ -158,7 +162,10 @@ def park_pointer(weston, title="Corvanel"):
         # The cursor's picture reaches 32 pixels from its hot spot either way.
         if not any(x0 - 32 <= x < x1 + 32 and y0 - 32 <= y < y1 + 32 for x0, y0, x1, y1 in windows):
             weston.pointer(x, y)
-            time.sleep(0.2)
+            # Weston takes the motion from the seat's X server, apart from
+            # the screenshooter's request: its cursor shows it has it.
+            wait_for("the cursor in the corner", lambda: (lambda c: c and c[0] <= x < c[2] and c[1] <= y < c[3])(
+                weston.cursor()), timeout=20)
             return
     raise AssertionError(f"no corner of the output is clear of {windows}")
 
