@@ -13,6 +13,8 @@
 #include <ctime>
 #include <new>
 
+#include <unistd.h>
+
 #include <QLabel>
 #include <QTimer>
 
@@ -76,8 +78,12 @@ class TickCounter final : public QObject {
     const int second = SecondNow();
     const long made = allocation_count::CountAllocations([&] { receiver->event(event); });
     if (startedAt_ < 0) {
-      if (painted_ && ++ticksSincePaint_ > kMakingTicks && second >= kClear && second < kFirstCrossing - 1)
+      // Label1 goes for good at a minute's first tick, never within the one counted.
+      if (!label_.isVisible()) {
+        QCoreApplication::quit();
+      } else if (painted_ && ++ticksSincePaint_ > kMakingTicks && second >= kClear && second < kFirstCrossing - 1) {
         startedAt_ = second;
+      }
       return true;
     }
     seen_[static_cast<size_t>(second)] = {made, label_.isVisible()};
@@ -100,26 +106,31 @@ render::Frame::PictureSource Carried(std::span<const uint8_t> (*bytes)()) {
 }
 
 TEST(AllocTest, TicksAcrossTheLabelAllocateNothing) {
-  int argc = 1;
-  char name[] = "corvanel";
-  char* argv[] = {name, nullptr};
-  Application application(argc, argv);
+  static int argc = 1;
+  static char name[] = "corvanel";
+  static char* argv[] = {name, nullptr};
+  // Never deleted: main leaves without the toolkit's teardown.
+  auto* application = new Application(argc, argv);
   ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable("QT_QPA_PLATFORM"));
-  WatchWindow window(Carried(assets::FaceBmp), Carried(assets::FaceBmp2x));
-  const auto* label = window.findChild<QLabel*>();
+  auto* window = new WatchWindow(Carried(assets::FaceBmp), Carried(assets::FaceBmp2x));
+  const auto* label = window->findChild<QLabel*>();
   ASSERT_NE(label, nullptr);
+  // Shown at this size from the start, so the window is ready as soon as it
+  // is on the screen, well before Label1 goes, a minute or two after the
+  // window is first activated.
   const QSize watch(200, 150);
+  window->resize(watch.width(), window->height() - app::kDesignSide + watch.height());
   TickCounter ticks(*label, watch);
-  application.installEventFilter(&ticks);
-  window.Show();
-  window.resize(watch.width(), window.height() - app::kDesignSide + watch.height());
+  application->installEventFilter(&ticks);
+  window->Show();
   // Should the ticks stop or the window never be ready: five minutes of the
   // clock's time, half a minute of a loaded machine's.
-  QTimer::singleShot(5 * 60 * 1000, &application, &QCoreApplication::quit);
+  QTimer::singleShot(5 * 60 * 1000, application, &QCoreApplication::quit);
   QApplication::exec();
+  application->removeEventFilter(&ticks);
   const int startedAt = ticks.StartedAt();
-  ASSERT_GE(startedAt, 0) << "the watch area was never painted at " << watch.width() << " x " << watch.height()
-                          << " before a crossing";
+  ASSERT_GE(startedAt, 0) << "the watch area was not painted at " << watch.width() << " x " << watch.height()
+                          << " before a crossing while Label1 showed";
 
   // The first tick across the label since the resize may make its picture.
   bool pictureMade = false;
@@ -146,3 +157,12 @@ TEST(AllocTest, TicksAcrossTheLabelAllocateNothing) {
 
 }  // namespace
 }  // namespace corvanel::qt
+
+// As the program itself does, the test leaves without the toolkit's
+// teardown, whose Wayland event threads can wait on each other for ever.
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  const int status = RUN_ALL_TESTS();
+  std::fflush(nullptr);
+  _exit(status);
+}
