@@ -52,6 +52,7 @@ class WaylandAccessibilityTest(unittest.TestCase):
 
     def test_tooltip_over_the_watch(self):
         clock = self.start("2026-03-14 12:00:10", seat=True)
+        clock.on_screen()
         shot = self.weston.screenshot(os.path.join(clock.root, "before-tooltip.png"))
         candidates = [local_time(clock.fake_now() + d, "UTC").strftime("%H:%M:%S") for d in (-1, 0, 1)]
         x, y, _, _ = watch_on_screen(clock, shot, WATCH_SIDE, WATCH_SIDE, candidates)

@@ -65,6 +65,7 @@ class WaylandClock(ReportedClock):
         full_env.update(env or {})
         full_env.update(fake_time(start_epoch, tz, speed))
         self.start_epoch, self.speed = start_epoch, speed or 1
+        self.shown = False
         self.log_path = os.path.join(self.root, "clock.log")
         self.protocol_path = os.path.join(self.root, "protocol.log") if protocol else self.log_path
         self.real_start = time.time()
@@ -84,6 +85,16 @@ class WaylandClock(ReportedClock):
         except BaseException:
             self.stop()
             raise
+
+    def on_screen(self):
+        """Returns once Weston shows the window and the watch area's own
+        surface over it, which it puts on its scene only when they are
+        mapped: on a loaded machine that can be well after the first ticks."""
+        if not self.shown:
+            self.weston.toplevel("Corvanel", timeout=20)
+            wait_for("the watch area's surface on Weston's scene",
+                     lambda: f"role wl_subsurface, PID {self.proc.pid}," in self.weston.scene(), timeout=20)
+            self.shown = True
 
     def messages(self):
         out = []
@@ -133,6 +144,7 @@ class WaylandClock(ReportedClock):
 def shoot_mid_second(clock, path):
     """Weston's screenshot taken in the middle of a second of the clock's
     time, far from the tick at its start; returns (path, the second's epoch)."""
+    clock.on_screen()
     wait_for("the middle of a second", lambda: 0.3 <= clock.fake_now() % 1 <= 0.5, timeout=3, interval=0.01)
     second = int(clock.fake_now())
     clock.weston.screenshot(path)
