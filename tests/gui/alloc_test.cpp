@@ -3,7 +3,7 @@
 // wayland). Every global operator new is replaced by one that counts in the
 // window's thread while a tick runs, which takes over the whole program, so it
 // is a program of its own. alloc_test.py runs it on a private X server or a
-// headless Weston, its clock started at 10:08:00 and ten times as fast.
+// Weston, its clock started at 10:08:00 and four times as fast.
 
 #include <gtest/gtest.h>
 
@@ -41,17 +41,19 @@ constexpr int kClear = 8;
 constexpr int kFirstCrossing = 19;
 constexpr int kLastCrossing = 42;
 constexpr int kLast = 50;
-// The ticks after the watch area's first paint at its new size that may make
+// The ticks after the watch area's first paint at its size that may make
 // the pictures of that size: on Wayland the two the compositor is handed in turn.
 constexpr int kMakingTicks = 2;
 
 // Runs each tick of the window's timer, Timer1, in place of the toolkit's
 // delivery, and keeps what it allocated by the second it ran in, with whether
-// Label1 was shown. Counting starts at a tick between :08 and :17 once the
-// watch area has been painted at `size` and the ticks after that paint have
-// made their pictures; the loop ends after the tick of :50 of that minute. It
-// counts the toolkit's paints of the watch area meanwhile too: a tick that went
-// through one would allocate there, outside the tick.
+// Label1 was shown; the loop ends after the tick of :50 of the minute counted.
+// Counting starts at a tick between :08 and :17 once the watch area has been
+// painted at `size`, the ticks after that have made their pictures, and the
+// window has been activated: Label1 then shows for the rest of that minute
+// and the whole next one. It counts the toolkit's paints of the watch area
+// meanwhile too: a tick that went through one would allocate there, outside
+// the tick.
 class TickCounter final : public QObject {
  public:
   TickCounter(const QLabel& label, QSize size) : label_(label), size_(size) {}
@@ -68,10 +70,17 @@ class TickCounter final : public QObject {
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
     const QEvent::Type type = event->type();
-    const QWidget* area = label_.parentWidget();
+    QWidget* area = label_.parentWidget();
+    if (type == QEvent::WindowActivate && receiver == area->window()) activated_ = true;
     if (type == QEvent::Paint && receiver == area) {
       if (startedAt_ >= 0) ++areaPaints_;
-      if (area->size() == size_) painted_ = true;
+      if (area->size() == size_ && !painted_) {
+        painted_ = true;
+        // Nothing else activates it on an X server with no window manager;
+        // Weston activates a window it maps.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+          QTimer::singleShot(0, area->window(), [window = area->window()] { window->activateWindow(); });
+      }
     }
     if ((type != QEvent::SockAct && type != QEvent::Timer) || receiver->objectName() != QLatin1String("Timer1"))
       return false;
@@ -81,7 +90,8 @@ class TickCounter final : public QObject {
       // Label1 goes for good at a minute's first tick, never within the one counted.
       if (!label_.isVisible()) {
         QCoreApplication::quit();
-      } else if (painted_ && ++ticksSincePaint_ > kMakingTicks && second >= kClear && second < kFirstCrossing - 1) {
+      } else if (painted_ && activated_ && ++ticksReady_ > kMakingTicks && second >= kClear &&
+                 second < kFirstCrossing - 1) {
         startedAt_ = second;
       }
       return true;
@@ -95,7 +105,8 @@ class TickCounter final : public QObject {
   const QLabel& label_;
   const QSize size_;
   bool painted_ = false;
-  int ticksSincePaint_ = 0;
+  bool activated_ = false;
+  int ticksReady_ = 0;
   int startedAt_ = -1;
   int areaPaints_ = 0;
   std::array<Tick, 60> seen_{};
@@ -115,22 +126,20 @@ TEST(AllocTest, TicksAcrossTheLabelAllocateNothing) {
   auto* window = new WatchWindow(Carried(assets::FaceBmp), Carried(assets::FaceBmp2x));
   const auto* label = window->findChild<QLabel*>();
   ASSERT_NE(label, nullptr);
-  // Shown at this size from the start, so the window is ready as soon as it
-  // is on the screen, well before Label1 goes, a minute or two after the
-  // window is first activated.
+  // Shown at this size from the start: the window is ready once it is on the screen.
   const QSize watch(200, 150);
   window->resize(watch.width(), window->height() - app::kDesignSide + watch.height());
   TickCounter ticks(*label, watch);
   application->installEventFilter(&ticks);
   window->Show();
-  // Should the ticks stop or the window never be ready: five minutes of the
+  // Should the ticks stop or the window never be ready: two minutes of the
   // clock's time, half a minute of a loaded machine's.
-  QTimer::singleShot(5 * 60 * 1000, application, &QCoreApplication::quit);
+  QTimer::singleShot(2 * 60 * 1000, application, &QCoreApplication::quit);
   QApplication::exec();
   application->removeEventFilter(&ticks);
   const int startedAt = ticks.StartedAt();
-  ASSERT_GE(startedAt, 0) << "the watch area was not painted at " << watch.width() << " x " << watch.height()
-                          << " before a crossing while Label1 showed";
+  ASSERT_GE(startedAt, 0) << "the window was not painted at " << watch.width() << " x " << watch.height()
+                          << " and activated before Label1 went";
 
   // The first tick across the label since the resize may make its picture.
   bool pictureMade = false;

@@ -1,8 +1,9 @@
 """Runs the allocation test (alloc_test.cpp) on one desktop: a private X
-server with no window manager (x11), or a headless Weston with the program
+server with no window manager (x11), or a Weston with a seat and the program
 its native client (wayland), skipped (77) where Weston is not installed. In
-an empty home and the tests' fonts, its clock started at 10:08:00 and ten
-times as fast, so the second hand crosses the label within a few seconds.
+an empty home and the tests' fonts, its clock started at 10:08:00 and four
+times as fast, so the second hand crosses the label within a few seconds
+and a loaded machine has a quarter of a minute to bring the window up.
 Exits with the program's status."""
 
 import argparse
@@ -29,13 +30,15 @@ def main():
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
     desktop_harness.use_fonts(desktop_harness.font_config(work, "Liberation Sans"))
-    clock = {"TZ": "UTC", "LD_PRELOAD": LIBFAKETIME, "FAKETIME": "@2026-12-15 10:08:00 x10",
+    clock = {"TZ": "UTC", "LD_PRELOAD": LIBFAKETIME, "FAKETIME": "@2026-12-15 10:08:00 x4",
              **clean_tree(os.path.join(work, "tree"))}
     if args.desktop == "x11":
         desktop = Desktop(window_manager=False)
         env = desktop.base_env(QT_QPA_PLATFORM="xcb", **clock)
     else:
-        desktop = weston.Weston()
+        # With a seat, so that Weston activates the window it maps, as a
+        # user's desktop does: a headless one activates none.
+        desktop = weston.Weston(seat=True)
         env = desktop.env(QT_QPA_PLATFORM="wayland", **desktop.client_env(), **clock)
     try:
         return subprocess.run([args.program], env=env, cwd=work, timeout=120).returncode
