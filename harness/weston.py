@@ -153,9 +153,10 @@ class Weston:
         self.seat.xdotool("click", "1")
 
     def drag(self, x, y, dx, dy, grabbed):
-        """Presses the pointer's button at (x, y), waits for `grabbed()`: the
-        client's answer to the press, which Weston's grab starts on; then
-        moves the pointer by (dx, dy) in a few steps and lets go."""
+        """Presses the pointer's button at (x, y), waits for `grabbed()` to
+        tell that Weston's grab has started, which the client's answer to the
+        press starts; then moves the pointer by (dx, dy) in a few steps and
+        lets go."""
         self.pointer(x, y)
         self.seat.xdotool("mousedown", "1")
         try:
