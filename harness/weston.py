@@ -160,7 +160,7 @@ class Weston:
         self.pointer(x, y)
         self.seat.xdotool("mousedown", "1")
         try:
-            wait_for("the client's answer to the press", grabbed, timeout=20)
+            wait_for("Weston's grab", grabbed, timeout=20)
             for step in range(1, 6):
                 self.pointer(x + dx * step / 5, y + dy * step / 5)
         finally:

@@ -80,7 +80,7 @@ class WaylandClock(ReportedClock):
             # The ticks run from the start, before the compositor's first
             # configure; the window's geometry goes with its answer to it.
             if protocol:
-                wait_for("the window's first picture", lambda: (self.windows() or [{}])[0].get("geometry"),
+                wait_for("the window's answer to the first configure", lambda: (self.windows() or [{}])[0].get("geometry"),
                          timeout=20)
         except BaseException:
             self.stop()
