@@ -111,9 +111,10 @@ def clean_tree(root):
     return env
 
 
-# The font configuration every program on a Desktop gets, when one is set
-# (the tests set theirs; a benchmark measures with the machine's own).
-FONT_CONFIG = None
+# The font configuration every program on a Desktop or a Weston gets, once
+# use_fonts has chosen one (the tests do; a benchmark measures with the
+# machine's own).
+_font_config = None
 
 # The fonts the test packages install (fonts-liberation, fonts-urw-base35),
 # and nothing else of the machine's: a fresh root and a full machine give
@@ -143,6 +144,18 @@ def font_config(directory, sans_serif):
 </fontconfig>
 """)
     return path
+
+
+def use_fonts(path):
+    """Gives every program started on a Desktop or a Weston from now on the
+    font configuration at `path` (one font_config wrote)."""
+    global _font_config
+    _font_config = path
+
+
+def font_env():
+    """The environment that gives a program the chosen font configuration."""
+    return {"FONTCONFIG_FILE": _font_config} if _font_config else {}
 
 
 class Desktop:
@@ -235,9 +248,7 @@ class Desktop:
             "xdotool", "search", "--onlyvisible", "--classname", "xlogo", check=False).split())[0])
 
     def base_env(self, **extra):
-        env = {"PATH": "/usr/bin:/bin", "DISPLAY": self.display, "LANG": "C.UTF-8"}
-        if FONT_CONFIG:
-            env["FONTCONFIG_FILE"] = FONT_CONFIG
+        env = {"PATH": "/usr/bin:/bin", "DISPLAY": self.display, "LANG": "C.UTF-8", **font_env()}
         env.update(extra)
         return env
 

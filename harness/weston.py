@@ -65,6 +65,7 @@ class Weston:
         self.socket = os.path.join(self.runtime, self.name)
         self.log = os.path.join(self.tmp, "weston.log")
         self.scale = scale
+        self.shell, self.protocol_log = shell, protocol_log
         self.size = (width, height)  # the output's, in logical pixels
         self.display = None  # Xwayland's, when asked for
         self.seat = None  # the X server a seat's input comes from
@@ -75,12 +76,16 @@ class Weston:
         if xwayland:
             argv.append("--xwayland")
         env = self.env()
+        # No fade at the start or when a window closes: what a screenshot
+        # shows does not hang on how far an animation has gone.
+        config = "[shell]\nstartup-animation=none\nclose-animation=none\n"
         if protocol_log or not panel:
             # Without the panel the requests after the start, and the
             # repaints, are the clients' own.
-            argv.append("--config=" + self._config("[shell]\npanel-position=none\n"))
+            config += "panel-position=none\n"
         if protocol_log:
             env["WAYLAND_DEBUG"] = "server"
+        argv.append("--config=" + self._config(config))
         try:
             if seat:
                 # Weston's window sits at the X screen's origin: no window manager places it.
@@ -99,12 +104,24 @@ class Weston:
                 # Weston starts Xwayland when the first X client connects
                 # to the display it names in its log.
                 self.display = wait_for("Xwayland's display", self._x_display, timeout=20)
-            # The shell's panel comes up after the socket; give it a moment
-            # so it is not drawn over the first screenshot.
-            time.sleep(1)
+            # The shell draws its background and panel after the socket, and
+            # keeps a black curtain over the output until it has.
+            wait_for("the shell's background", self._shell_up, timeout=30)
         except BaseException:
             self.close()
             raise
+
+    def _shell_up(self):
+        """Whether the shell shows what it draws and has no curtain over it:
+        the desktop shell's background, its panel unless left out, and no
+        view on the fade layer, which is over every other."""
+        scene = self.scene()
+        fade = re.search(r"\(pos 0xffffffff\):\n(.*?)(?=^Layer|\Z)", scene, re.S | re.M)
+        if fade is None or "View " in fade.group(1):
+            return False
+        if self.shell != "desktop-shell.so":
+            return True
+        return "background for output" in scene and (self.protocol_log or "panel for output" in scene)
 
     def _config(self, text):
         path = os.path.join(self.tmp, "weston.ini")
@@ -119,9 +136,8 @@ class Weston:
         return None
 
     def env(self, **extra):
-        env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "HOME": self.tmp}
-        if desktop_harness.FONT_CONFIG:
-            env["FONTCONFIG_FILE"] = desktop_harness.FONT_CONFIG
+        env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "HOME": self.tmp,
+               **desktop_harness.font_env()}
         env.update(extra)
         return env
 
@@ -133,26 +149,42 @@ class Weston:
         """Moves the seat's pointer to (x, y) of the output, in logical pixels."""
         self.seat.xdotool("mousemove", str(round(x * self.scale)), str(round(y * self.scale)))
 
+    # Weston reads the seat's motions and buttons from one X connection, in
+    # the order they were made: a press lands where the pointer was moved.
     def click(self, x, y):
         self.pointer(x, y)
-        time.sleep(0.1)
         self.seat.xdotool("click", "1")
 
-    def drag(self, x, y, dx, dy):
-        """Presses the pointer's button at (x, y), moves it by (dx, dy) in a
-        few steps and lets go."""
+    def drag(self, x, y, dx, dy, grabbed):
+        """Presses the pointer's button at (x, y), waits for `grabbed()` to
+        tell that Weston's grab has started, which the client's answer to the
+        press starts; then moves the pointer by (dx, dy) in a few steps and
+        lets go."""
         self.pointer(x, y)
-        time.sleep(0.1)
         self.seat.xdotool("mousedown", "1")
-        for step in range(1, 6):
-            self.pointer(x + dx * step / 5, y + dy * step / 5)
-            time.sleep(0.05)
-        self.seat.xdotool("mouseup", "1")
+        try:
+            wait_for("Weston's grab", grabbed, timeout=20)
+            for step in range(1, 6):
+                self.pointer(x + dx * step / 5, y + dy * step / 5)
+        finally:
+            self.seat.xdotool("mouseup", "1")
+
+    def cursor(self):
+        """Where the pointer's cursor lies on the output, as (x0, y0, x1, y1)
+        in logical pixels; None while it has none."""
+        m = re.search(r"role wl_pointer-cursor[^\n]*\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)",
+                      self.scene())
+        return tuple(int(v) for v in m.groups()) if m else None
 
     def scene(self):
         """Weston's own account of its outputs, layers and views."""
-        return subprocess.run(["weston-debug", "scene-graph"], env=self.env(WAYLAND_DISPLAY=self.socket),
-                              check=True, capture_output=True, text=True, timeout=20).stdout
+        result = subprocess.run(["weston-debug", "scene-graph"], env=self.env(WAYLAND_DISPLAY=self.socket),
+                                capture_output=True, text=True, timeout=20)
+        if result.returncode != 0:
+            raise AssertionError(f"weston-debug scene-graph: status {result.returncode}, "
+                                 f"{result.stderr.strip()!r}; Weston's status {self.proc.poll()}, "
+                                 f"its log ends {read(self.log)[-2000:]!r}")
+        return result.stdout
 
     def toplevels(self, title):
         """Where the windows titled `title` lie on the output, as (x0, y0,

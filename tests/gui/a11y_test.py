@@ -8,15 +8,23 @@ watch.
 
 Each case runs its own session bus and accessibility bus."""
 
+import datetime
 import json
 import os
-import time
 import unittest
 
 from atspi import Buses, children, everything
 from guilib import (ADDRESS, BROWSER_FAILURE, LABEL_TEXT, Clock, Desktop, local_epoch, local_time, main,
                     recording_handler, wait_for)
 
+
+
+def minutes_during(clock, take):
+    """Runs `take` and returns its result and the minutes ("HH:MM") the clock
+    read from its last reading before to its last one after."""
+    before = len(clock.readings())
+    result = take()
+    return result, sorted({r[:5] for r in clock.readings()[max(0, before - 1):]})
 
 
 class AccessibilityTest(unittest.TestCase):
@@ -61,26 +69,30 @@ class AccessibilityTest(unittest.TestCase):
         for lang, name, description in cases:
             with self.subTest(lang=lang):
                 clock = self.start("2026-03-14 09:59:53", lang)
-                listener = self.buses.listen(clock.proc.pid, 15, "object:property-change")
+                listener = self.buses.listen(clock.proc.pid, 90, "object:property-change")
                 seen = []
                 for minute in range(2):
-                    # Stay clear of the minute's turn while reading.
                     if minute:
-                        wait_for("the next minute", lambda: 3 <= clock.fake_now() % 60 < 40, timeout=30)
-                    else:
-                        wait_for("a settled second", lambda: clock.fake_now() % 60 < 57, timeout=5)
-                    t = local_time(clock.fake_now(), "UTC")
-                    fields = {"H": t.strftime("%H"), "M": t.strftime("%M"), "h": str(int(t.strftime("%I"))),
-                              "p": t.strftime("%p")}
-                    frame = self.frame(clock)
+                        wait_for("the next minute", lambda: clock.readings()[-1][:5] != seen[0].strftime("%H:%M"),
+                                 timeout=70)
+                    # What the window tells can be of any minute the clock
+                    # read from just before the probe to its end.
+                    frame, minutes = minutes_during(clock, lambda: self.frame(clock))
                     self.assertEqual(frame["name"], "Corvanel")
-                    self.assertEqual(frame["children"][1]["name"], name.format(**fields))
-                    self.assertEqual(frame["description"], description.format(**fields))
-                    seen.append(t.strftime("%H:%M"))
-                self.assertEqual(seen, ["09:59", "10:00"])
+                    names, descriptions = {}, set()
+                    for text in minutes:
+                        t = datetime.datetime.strptime(text, "%H:%M")
+                        fields = {"H": t.strftime("%H"), "M": t.strftime("%M"), "h": str(int(t.strftime("%I"))),
+                                  "p": t.strftime("%p")}
+                        names[name.format(**fields)] = t
+                        descriptions.add(description.format(**fields))
+                    self.assertIn(frame["children"][1]["name"], names, f"the watch's name, read in {minutes}")
+                    self.assertIn(frame["description"], descriptions, f"the description, read in {minutes}")
+                    seen.append(names[frame["children"][1]["name"]])
+                self.assertEqual(seen[1] - seen[0], datetime.timedelta(minutes=1), "read in a minute and the next")
                 # The watch tells readers its name changed; the window's
                 # description, which a reader would speak, is only read.
-                heard = [json.loads(line) for line in listener.communicate(timeout=30)[0].splitlines()]
+                heard = [json.loads(line) for line in listener.communicate(timeout=100)[0].splitlines()]
                 changes = {(e["source"], e["type"]) for e in heard}
                 self.assertIn(("image", "object:property-change:accessible-name"), changes)
                 self.assertNotIn(("frame", "object:property-change:accessible-description"), changes)
@@ -93,10 +105,10 @@ class AccessibilityTest(unittest.TestCase):
                 clock = self.start("2026-03-14 12:00:10", "C.UTF-8")
                 opened = recording_handler(clock) if handler else None
                 self.frame(clock)
+                # The call returns, a box or not: one that waited for the box
+                # would hold its answer until the box was closed.
                 done = self.buses.probe("action", clock.proc.pid, "link")
                 self.assertTrue(done["done"], done)
-                # The call returns at once, a box or not.
-                self.assertLess(done["seconds"], 2, done)
                 if handler:
                     self.assertEqual(wait_for("the link's address", opened), [ADDRESS])
                     self.assertEqual(clock.windows_once_ticked(), [clock.wid], "no box after a good start")
@@ -116,12 +128,12 @@ class AccessibilityTest(unittest.TestCase):
         # Ten times as fast: activated at 12:00:20, the label goes at 12:02:00,
         # about 10 s later.
         clock = self.start("2026-03-14 12:00:20", "C.UTF-8", speed=10)
+        # What a screen reader listens to, from before the label can go; the
+        # toolkit tells a child's going only to a tool that listens to either.
+        listener = self.buses.listen(clock.proc.pid, 60, "object:children-changed", "object:state-changed")
         self.assertEqual(children(self.frame(clock))[2], ("link", LABEL_TEXT))
-        # What a screen reader listens to; the toolkit tells a child's going
-        # only to a tool that listens to either.
-        listener = self.buses.listen(clock.proc.pid, 30, "object:children-changed", "object:state-changed")
         wait_for("the label to go", lambda: clock.label()["visible"] == 0, timeout=30)
-        heard = [json.loads(line) for line in listener.communicate(timeout=40)[0].splitlines()]
+        heard = [json.loads(line) for line in listener.communicate(timeout=70)[0].splitlines()]
         self.assertIn({"type": "object:children-changed:remove", "source": "frame", "child": "link"}, heard)
         frame = self.frame(clock)
         self.assertEqual([role for role, _ in children(frame)], ["menu bar", "image"])
@@ -146,8 +158,9 @@ class AccessibilityTest(unittest.TestCase):
         d = self.desktop
         clock = self.start("2026-03-14 12:00:10", "C.UTF-8")
         d.activate(clock.wid)
+        # The server hands the window both motions in order: the pointer
+        # comes in, then moves over the watch.
         d.xdotool("mousemove", "--window", str(clock.wid), "160", "120")
-        time.sleep(0.2)
         d.xdotool("mousemove", "--window", str(clock.wid), "162", "122")
 
         def tooltip():

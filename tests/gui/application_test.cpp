@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -42,21 +41,21 @@ TEST(ApplicationTest, AnExceptionFromAHandlerIsShownOnceAndTheLoopGoesOn) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   int ticksWhileShown = 0;
   int ticksAfter = 0;
-  // The user reads the box for a while, then presses OK.
+  // The user reads the box while the clock ticks on behind it, then presses OK.
   QTimer user;
   user.setInterval(20);
-  QElapsedTimer reading;
+  QMessageBox* read = nullptr;
   QObject::connect(&user, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
-    if (!reading.isValid()) {
-      reading.start();
+    if (box != read) {
+      read = box;
       ++boxes;
       title = box->windowTitle();
       text = box->text();
       icon = box->icon();
-    } else if (reading.elapsed() >= 200) {
-      reading.invalidate();
+    } else if (ticksWhileShown > 3) {
+      read = nullptr;
       box->accept();
     }
   });

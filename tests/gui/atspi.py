@@ -18,7 +18,8 @@ from desktop_harness import die_with_parent, end, wait_for
 #                            program's connection on the accessibility bus
 #   listen PID SECONDS EVENT...  the program's events of those kinds, one
 #                            JSON line each after a line "ready", until
-#                            SECONDS have passed or a child went
+#                            SECONDS have passed or a second after a child
+#                            went or a name changed, the events tests wait for
 PROBE = r"""
 import json, sys, time
 import gi
@@ -106,8 +107,9 @@ elif command == "listen":
             child = event.any_data if isinstance(event.any_data, Atspi.Accessible) else None
             print(json.dumps({"type": event.type, "source": event.source.get_role_name(),
                               "child": child.get_role_name() if child else None}), flush=True)
-            if event.type.endswith(":remove"):
-                Atspi.event_quit()
+            # What the same change sends after it comes within the second.
+            if event.type.endswith((":remove", ":accessible-name")):
+                GLib.timeout_add(1000, Atspi.event_quit)
         except GLib.Error:
             pass
     listener = Atspi.EventListener.new(heard)

@@ -24,9 +24,7 @@ class FilesTest(unittest.TestCase):
         tree = os.path.join(clock.root, "tree")
         before = files_under(clock.root)
         time.sleep(2)
-        d.activate(clock.wid)
-        d.key("alt+a")
-        time.sleep(0.3)
+        clock.open_menu_by_key()
         d.key("c")
         box = wait_for("the About box", lambda: d.windows(clock.proc.pid, "^Information$"))[0]
         d.activate(box)

@@ -117,7 +117,8 @@ class FrameTest(unittest.TestCase):
                                           override_redirect=True)
         cover.map()
         d.sync()
-        time.sleep(0.3)
+        # A tick under the cover, which the window then has to show.
+        clock.next_tick()
         cover.destroy()
         d.sync()
         # Until the program has answered the expose, the area keeps the
@@ -132,7 +133,7 @@ class FrameTest(unittest.TestCase):
         clock = Clock(self.desktop)
         # A few ticks, each sent straight to the window.
         first = len(clock.readings())
-        wait_for("three more ticks", lambda: len(clock.readings()) >= first + 3, timeout=6)
+        wait_for("three more ticks", lambda: len(clock.readings()) >= first + 3, timeout=20)
         self.cover_and_uncover(clock)
         label = clock.label()
         shot, second = shoot_mid_second(clock, os.path.join(clock.root, "exposed.png"))
@@ -160,7 +161,7 @@ class FrameTest(unittest.TestCase):
         around = (label["x"] - 2, label["y"] - 2, label["w"] + 4, label["h"] + 4)
         shots = {}
         for name, seconds in (("before", range(12, 18)), ("after", range(45, 52))):
-            wait_for(f"second {seconds[0]}..{seconds[-1]}", in_second(seconds), timeout=45, interval=0.05)
+            wait_for(f"second {seconds[0]}..{seconds[-1]}", in_second(seconds), timeout=70, interval=0.05)
             if name == "after":
                 # What the toolkit kept is on the screen too, beyond the rectangles sent.
                 self.cover_and_uncover(clock)

@@ -42,7 +42,7 @@ def main():
     for name in ("clock", "frame", "work", "source"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     os.makedirs(ARGS.work, exist_ok=True)
-    desktop_harness.FONT_CONFIG = font_config("Liberation Sans")
+    desktop_harness.use_fonts(font_config("Liberation Sans"))
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
@@ -143,9 +143,14 @@ class Clock(ReportedClock):
         """The clock's windows, shown or not yet, once it has ticked again. A
         box that something before made is there by then: the box is made
         before the loop that runs the tick after it."""
-        ticks = len(self.readings())
-        wait_for("the next tick", lambda: len(self.readings()) > ticks, timeout=5)
+        self.next_tick()
         return self.desktop.windows(self.proc.pid, shown=False)
+
+    def open_menu_by_key(self):
+        """Opens "&About" with its marked letter; returns once it is on show."""
+        self.desktop.activate(self.wid)
+        self.desktop.key("alt+a")
+        wait_for("the menu", lambda: [w for w in self.desktop.windows(self.proc.pid) if w != self.wid], timeout=20)
 
     def menu_height(self):
         """The menu bar's height: what the window has above the watch area."""
@@ -155,8 +160,15 @@ class Clock(ReportedClock):
         """Asks the window manager for a watch area of width x height."""
         self.desktop.xdotool("windowsize", str(self.wid), str(width), str(height + self.menu_height()))
         wait_for(f"watch area {width}x{height}",
-                 lambda: self.geometry()[2:] == (width, height + self.menu_height()), timeout=5)
-        time.sleep(0.3)
+                 lambda: self.geometry()[2:] == (width, height + self.menu_height()), timeout=20)
+        self.next_tick()
+
+    def next_tick(self, timeout=10):
+        """Returns once the clock has read the time again: what the server
+        told the program before, a new size among it, and the paint that
+        follows, it has handled by then."""
+        ticks = len(self.readings())
+        wait_for("the next tick", lambda: len(self.readings()) > ticks, timeout=timeout)
 
     def close(self, timeout=EXIT_BOUND):
         """Closes the window as a user does (the window manager's Alt+F4);

@@ -8,7 +8,6 @@ whose bar is an odd 21 pixels high, where a bar rounded only to a whole
 device pixel leaves the window a height the window manager does not keep."""
 
 import os
-import time
 import unittest
 
 from guilib import (Clock, Desktop, WATCH_SIDE, font_config, local_epoch, main, match_watch, seconds_around,
@@ -30,7 +29,8 @@ class HiDpiTest(unittest.TestCase):
         self.assertEqual(round(menu / ratio) * ratio, menu, f"menu bar {menu} device pixels at {ratio}")
         # Some ticks first, so what is on show went through repaints of the
         # damaged parts only.
-        time.sleep(3)
+        ticks = len(clock.readings())
+        wait_for("three more ticks", lambda: len(clock.readings()) >= ticks + 3, timeout=20)
         shot, second = shoot_mid_second(clock, os.path.join(guilib.ARGS.work, f"{name}.png"))
         label = clock.label()
         self.assertEqual(label["y"], WATCH_SIDE - 24, "the label 24 above the watch area's bottom")
@@ -58,8 +58,7 @@ class HiDpiTest(unittest.TestCase):
                       env={"QT_SCREEN_SCALE_FACTORS": "L=1;R=1.5", **self.env})
         self.assertEqual(clock.geometry()[2], WATCH_SIDE)
         d.xdotool("windowmove", str(clock.wid), "1600", "100")
-        wait_for("the window at 1.5", lambda: clock.geometry()[2] == 480, timeout=5)
-        time.sleep(0.5)
+        wait_for("the window at 1.5", lambda: clock.geometry()[2] == 480, timeout=20)
         self.assert_watch_is_the_frame(clock, "hidpi-moved", 1.5)
         self.assertEqual(clock.close(), 0)
 

@@ -3,7 +3,6 @@ hand the exact address to the desktop's https handler; with none, the
 failure box says so."""
 
 import os
-import time
 import unittest
 
 from guilib import ADDRESS, Clock, Desktop, main, recording_handler, wait_for
@@ -53,13 +52,14 @@ class SiteTest(unittest.TestCase):
                 boxes = wait_for("the failure box",
                                  lambda: [w for w in d.windows(clock.proc.pid, "^Corvanel$") if w != clock.wid])
                 box = boxes[0]
-                time.sleep(0.3)
+                # Painted before the loop runs the tick after it.
+                clock.next_tick()
                 d.screenshot(box, f"/tmp/corvanel-failure-{name}.png")
                 _, _, bw, bh = d.geometry(box)
                 self.assertTrue(250 <= bw <= d.width // 2 + 100 and bh < 200, (bw, bh))
                 # The clock goes on behind the box.
                 before = len(clock.readings())
-                wait_for("two ticks behind the box", lambda: len(clock.readings()) - before >= 2, timeout=5)
+                wait_for("two ticks behind the box", lambda: len(clock.readings()) - before >= 2, timeout=20)
                 d.activate(box)
                 d.key("Return")
                 wait_for("the failure box to close", lambda: d.windows(clock.proc.pid) == [clock.wid])

@@ -31,13 +31,14 @@ class TimeTest(unittest.TestCase):
         wait_for("the fake time", lambda: clock.fake_now() >= epoch, timeout=30, interval=0.05)
 
     def check_crossing(self, last_before, tz, before_prefix, after_prefix, name):
-        """Starts the clock 8 s before the change that follows the local
-        time `last_before` and looks at the hands before it and after."""
+        """Starts the clock 15 s before the change that follows the local
+        time `last_before`, most of it for a loaded machine's start, and
+        looks at the hands before it and after."""
         crossing_epoch = local_epoch(last_before, tz) + 1
-        clock = Clock(self.desktop, start_epoch=crossing_epoch - 8, tz=tz)
-        if clock.fake_now() < crossing_epoch - 1.5:  # a slow start may leave no time
-            shown, _ = self.shown_time(clock, name + "-before")
-            self.assertTrue(shown.startswith(before_prefix), shown)
+        clock = Clock(self.desktop, start_epoch=crossing_epoch - 15, tz=tz)
+        self.wait_until(clock, crossing_epoch - 4)
+        shown, _ = self.shown_time(clock, name + "-before")
+        self.assertTrue(shown.startswith(before_prefix), shown)
         self.wait_until(clock, crossing_epoch + 1)
         shown, shot = self.shown_time(clock, name + "-after")
         self.assertTrue(shown.startswith(after_prefix), shown)
@@ -80,8 +81,9 @@ class TimeTest(unittest.TestCase):
         seen = f"/proc/{clock.proc.pid}/root/usr/share/zoneinfo/{target}"
         shutil.copy("/usr/share/zoneinfo/Asia/Tokyo", seen + ".new")
         os.replace(seen + ".new", seen)
-        changed = time.time()
-        wait_for("a tick after the change", lambda: time.time() > changed + 1.2, interval=0.1)
+        # The zone is read again once the change is seen, for the tick after.
+        ticks = len(clock.readings())
+        wait_for("two ticks after the change", lambda: len(clock.readings()) >= ticks + 2, timeout=20)
         self.assertLess(abs(ahead() - 9 * 3600), 3, f"{clock.readings()[-1]} is not Tokyo's time")
 
     def test_label_goes_at_the_second_rollover_after_activation(self):
@@ -100,12 +102,14 @@ class TimeTest(unittest.TestCase):
         start = local_epoch("2026-12-15 10:08:40", "UTC")
         clock = Clock(self.desktop, start_epoch=start, speed=10)
         first = wait_for("the first activation", clock.activations)[0]
+        other = self.desktop.other_window()
         # Half a minute after the first rollover that follows the first
-        # activation, the user leaves the window and comes back.
+        # activation, as the clock reads it, the user leaves the window and comes back.
         h, m, _ = (int(v) for v in first.split(".")[0].split(":"))
-        self.wait_until(clock, local_epoch(f"2026-12-15 {h:02d}:{m + 1:02d}:30", "UTC"))
+        back = f"{h:02d}:{m + 1:02d}:30"
+        wait_for(f"the clock at {back}", lambda: clock.readings()[-1] >= back, timeout=30)
         self.assertEqual(clock.label()["visible"], 1)
-        self.desktop.activate(self.desktop.other_window())
+        self.desktop.activate(other)
         self.desktop.activate(clock.wid)
         activated, hidden = label_hidden_after(self, clock)
         self.assertTrue(activated.startswith(f"{h:02d}:{m + 1:02d}:"), f"back at {activated}")

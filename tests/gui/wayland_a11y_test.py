@@ -52,6 +52,7 @@ class WaylandAccessibilityTest(unittest.TestCase):
 
     def test_tooltip_over_the_watch(self):
         clock = self.start("2026-03-14 12:00:10", seat=True)
+        clock.on_screen()
         shot = self.weston.screenshot(os.path.join(clock.root, "before-tooltip.png"))
         candidates = [local_time(clock.fake_now() + d, "UTC").strftime("%H:%M:%S") for d in (-1, 0, 1)]
         x, y, _, _ = watch_on_screen(clock, shot, WATCH_SIDE, WATCH_SIDE, candidates)
@@ -75,26 +76,30 @@ class WaylandAccessibilityTest(unittest.TestCase):
         # Ten times as fast: activated at 12:00:20, the label goes at 12:02:00, about 10 s later.
         clock = self.start("2026-03-14 12:00:20", speed=10, seat=True)
         self.assertEqual(clock.label()["visible"], 1)
+        # Listening from before the label can go.
+        listener = self.buses.listen(clock.proc.pid, 60, "object:children-changed", "object:state-changed")
         self.assertEqual(children(self.frame(clock))[2], ("link", LABEL_TEXT))
-        listener = self.buses.listen(clock.proc.pid, 30, "object:children-changed", "object:state-changed")
         activated, hidden = label_hidden_after(self, clock)
         check_label_life(self, activated, hidden)
-        heard = [json.loads(line) for line in listener.communicate(timeout=40)[0].splitlines()]
+        heard = [json.loads(line) for line in listener.communicate(timeout=70)[0].splitlines()]
         self.assertIn({"type": "object:children-changed:remove", "source": "frame", "child": "link"}, heard)
 
         # Another window takes the focus and goes: the clock is activated
         # again, and two rollovers later the label is still gone.
-        before = len(clock.activations())
+        before, told = len(clock.activations()), len(clock.messages())
         other = subprocess.Popen(["weston-flower"], env=self.weston.env(**self.weston.client_env()),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                  preexec_fn=guilib.die_with_parent)
         self.addCleanup(lambda: other.poll() is None and (other.kill(), other.wait()))
-        wait_for("the other window", lambda: self.weston.toplevels("Flower"), timeout=10)
+        wait_for("the other window to take the keyboard", lambda: any(
+            not m.sent and m.name == "leave" and m.object.startswith("wl_keyboard@") for m in clock.messages()[told:]),
+            timeout=30)
         other.terminate()
         other.wait(10)
-        wait_for("the activation after", lambda: clock.activations()[before:], timeout=10)
-        rollovers = (clock.fake_now() // 60 + 2) * 60
-        wait_for("two more rollovers", lambda: clock.fake_now() >= rollovers + 5, timeout=30)
+        wait_for("the activation after", lambda: clock.activations()[before:], timeout=30)
+        # Read by the clock itself, a loaded machine's ticks lagging or not.
+        rollovers = local_time((clock.fake_now() // 60 + 2) * 60 + 5, "UTC").strftime("%H:%M:%S")
+        wait_for("two more rollovers", lambda: clock.readings()[-1][:8] >= rollovers, timeout=40)
         lines = clock.report.lines()
         gone = next(i for i, line in enumerate(lines) if line.startswith("label visible=0"))
         self.assertEqual([line for line in lines[gone:] if line.startswith("label visible=1")], [])

@@ -8,7 +8,6 @@ before the crossing.
 Each scale is a case of its own, so the two run side by side."""
 
 import os
-import time
 import unittest
 
 import guilib
@@ -16,6 +15,14 @@ from pictures import crop_picture, differences, read_picture
 from guilib import WATCH_SIDE, label_pixels, local_epoch, match_watch, seconds_around, wait_for
 from waylandlib import WaylandClock, main, park_pointer, shoot_mid_second, watch_on_screen
 from weston import Weston
+
+
+def toplevel_states(messages):
+    """How many states each xdg_toplevel configure among `messages` gives:
+    libwayland logs the array by its size, four bytes a state."""
+    return [int(m.args[2][len("array["):-1]) // 4 for m in messages
+            if not m.sent and m.name == "configure" and m.object.startswith("xdg_toplevel@")]
+
 
 class WaylandFrameTest(unittest.TestCase):
     def weston(self, **options):
@@ -48,7 +55,8 @@ class WaylandFrameTest(unittest.TestCase):
         self.addCleanup(clock.stop)
         self.check_watch(clock, f"wayland-{scale}x-start", WATCH_SIDE, WATCH_SIDE, scale)
         # Some ticks, each damaging only what it changed.
-        time.sleep(3)
+        ticks = len(clock.readings())
+        wait_for("three ticks", lambda: len(clock.readings()) >= ticks + 3, timeout=20)
         self.check_watch(clock, f"wayland-{scale}x-ticks", WATCH_SIDE, WATCH_SIDE, scale)
         clock.stop()
 
@@ -60,13 +68,19 @@ class WaylandFrameTest(unittest.TestCase):
         # Dragged by the lower right corner of its decoration, Weston asks for
         # the new size; the menu bar and the decoration keep theirs.
         _, _, right, bottom = weston.toplevel("Corvanel")
-        weston.drag(right - 2, bottom - 2, width - WATCH_SIDE, height - WATCH_SIDE)
-        wait_for("the smaller watch area", lambda: clock.label()["y"] == height - 24, timeout=5)
+        # Weston's grab starts on the window's request and tells the window
+        # so: a configure with one state more, resizing.
+        before = len(clock.messages())
+        states = toplevel_states(clock.messages())[-1]
+        weston.drag(right - 2, bottom - 2, width - WATCH_SIDE, height - WATCH_SIDE,
+                    lambda: any(n > states for n in toplevel_states(clock.messages()[before:])))
+        wait_for("the smaller watch area", lambda: clock.label()["y"] == height - 24, timeout=20)
         park_pointer(weston)
         in_second = lambda seconds: lambda: int(clock.fake_now()) % 60 in seconds
         pictures = {}
         for name, seconds in (("before", range(12, 18)), ("across", range(25, 35)), ("after", range(43, 50))):
-            wait_for(f"second {seconds[0]}..{seconds[-1]}", in_second(seconds), timeout=45, interval=0.05)
+            # Within the next minute, should the last check have run past them.
+            wait_for(f"second {seconds[0]}..{seconds[-1]}", in_second(seconds), timeout=70, interval=0.05)
             shot, crop, label = self.check_watch(clock, f"wayland-{scale}x-{name}", width, height, scale)
             around = ((label["x"] - 2) * scale, (label["y"] - 2) * scale, (label["w"] + 4) * scale,
                       (label["h"] + 4) * scale)

@@ -9,7 +9,6 @@ the box it opened is still up: a screen reader waits for the answer. Which
 windows the program made, and their titles, comes from its protocol log."""
 
 import os
-import time
 import unittest
 
 from atspi import Buses, everything
@@ -51,27 +50,26 @@ class WaylandSiteTest(unittest.TestCase):
 
     def box(self, clock, title, text, pressed):
         """Waits for the box `title` showing `text` over AT-SPI and in the
-        protocol log, opened by the action `pressed`; presses its OK; returns
-        once the box has gone from both, whether `pressed` had returned
-        while the box was up."""
+        protocol log, opened by the action `pressed`, and for `pressed` to
+        return while the box is up; presses its OK; returns once the box has
+        gone from both."""
         def shown():
             boxes = [w for w in self.tree(clock) if w["name"] == title and w["role"] in ("alert", "dialog")]
             return boxes and [n["name"] for n in everything(boxes)]
-        texts = wait_for(f"the box {title!r}", shown, timeout=10, interval=0.3)
+        texts = wait_for(f"the box {title!r}", shown, timeout=30, interval=0.3)
         self.assertIn(text, texts)
         boxes = [w for w in clock.windows()[1:] if w["kind"] == "toplevel" and not w["destroyed"]]
         self.assertEqual([(w["title"], w["app_id"]) for w in boxes], [(title, "corvanel")])
         # The clock goes on behind the box.
         before = len(clock.readings())
-        time.sleep(2.2)
-        self.assertGreaterEqual(len(clock.readings()) - before, 2)
-        answered = pressed.poll() is not None
+        wait_for("two ticks behind the box", lambda: len(clock.readings()) - before >= 2, timeout=20)
+        # An action that waited for the box would answer only once it closed.
+        wait_for("the action's answer while the box is up", lambda: pressed.poll() is not None, timeout=30)
         done = self.buses.probe("action", clock.proc.pid, "push button", "OK")
         self.assertTrue(done["done"], done)
         wait_for(f"the box {title!r} to close", lambda: [w["name"] for w in self.tree(clock)] == ["Corvanel"])
         self.assertTrue(boxes[0]["surface"] in [w["surface"] for w in clock.windows() if w["destroyed"]],
                         "the box's window is gone")
-        return answered
 
     def assert_done(self, pressed):
         done = self.buses.answer(pressed)
@@ -90,9 +88,8 @@ class WaylandSiteTest(unittest.TestCase):
                                  ("menu item", ABOUT, ["Press"], ["Alt+C"])])
 
         pressed = self.press(clock, "menu item", ABOUT)
-        answered = self.box(clock, "Information", ABOUT_TEXT, pressed)
+        self.box(clock, "Information", ABOUT_TEXT, pressed)
         self.assert_done(pressed)
-        self.assertTrue(answered, "the action returned only once its box had closed")
 
     def test_visit_and_the_link_open_the_address_once_each(self):
         clock = self.start()
@@ -102,7 +99,9 @@ class WaylandSiteTest(unittest.TestCase):
                 self.assert_done(self.press(clock, role, name))
                 wait_for("the address", lambda: len(opened()) >= count)
                 self.assertEqual(opened(), [ADDRESS] * count)
-                time.sleep(0.5)
+                # What the action's handler started it has started by the tick after.
+                ticks = len(clock.readings())
+                wait_for("the next tick", lambda: len(clock.readings()) > ticks, timeout=10)
                 self.assertEqual(opened(), [ADDRESS] * count)
                 self.assertEqual(len(clock.windows()), 1, "no box after a good start")
 
@@ -111,9 +110,8 @@ class WaylandSiteTest(unittest.TestCase):
         for role, name in (("menu item", VISIT), ("link", "www.corvanel.example")):
             with self.subTest(name=name):
                 pressed = self.press(clock, role, name)
-                answered = self.box(clock, "Corvanel", BROWSER_FAILURE, pressed)
+                self.box(clock, "Corvanel", BROWSER_FAILURE, pressed)
                 self.assert_done(pressed)
-                self.assertTrue(answered, "the action returned only once its box had closed")
 
 
 if __name__ == "__main__":

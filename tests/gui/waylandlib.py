@@ -59,14 +59,13 @@ class WaylandClock(ReportedClock):
         self.tree = os.path.join(self.root, "tree")
         self.report = Report(os.path.join(self.root, "report.txt"))
         full_env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "TZ": tz, **clean_tree(self.tree),
-                    **weston.client_env(), "CORVANEL_TEST_REPORT": self.report.path}
-        if desktop_harness.FONT_CONFIG:
-            full_env["FONTCONFIG_FILE"] = desktop_harness.FONT_CONFIG
+                    **weston.client_env(), "CORVANEL_TEST_REPORT": self.report.path, **desktop_harness.font_env()}
         if protocol:
             full_env["WAYLAND_DEBUG"] = "1"
         full_env.update(env or {})
         full_env.update(fake_time(start_epoch, tz, speed))
         self.start_epoch, self.speed = start_epoch, speed or 1
+        self.shown = False
         self.log_path = os.path.join(self.root, "clock.log")
         self.protocol_path = os.path.join(self.root, "protocol.log") if protocol else self.log_path
         self.real_start = time.time()
@@ -74,14 +73,28 @@ class WaylandClock(ReportedClock):
             self.proc = subprocess.Popen([guilib.ARGS.clock], env=full_env, cwd=self.root, stdout=out, stderr=err,
                                          preexec_fn=die_with_parent)
         try:
-            # The window is on show once the first tick has painted.
             wait_for("the first ticks", lambda: len(self.readings()) >= 2 or self.proc.poll() is not None,
                      timeout=20)
             if self.proc.poll() is not None:
                 raise AssertionError(f"the clock ended with status {self.proc.returncode}: {read(self.log_path)!r}")
+            # The ticks run from the start, before the compositor's first
+            # configure; the window's geometry goes with its answer to it.
+            if protocol:
+                wait_for("the window's answer to the first configure", lambda: (self.windows() or [{}])[0].get("geometry"),
+                         timeout=20)
         except BaseException:
             self.stop()
             raise
+
+    def on_screen(self):
+        """Returns once Weston shows the window and the watch area's own
+        surface over it, which it puts on its scene only when they are
+        mapped: on a loaded machine that can be well after the first ticks."""
+        if not self.shown:
+            self.weston.toplevel("Corvanel", timeout=20)
+            wait_for("the watch area's surface on Weston's scene",
+                     lambda: f"role wl_subsurface, PID {self.proc.pid}," in self.weston.scene(), timeout=20)
+            self.shown = True
 
     def messages(self):
         out = []
@@ -131,6 +144,7 @@ class WaylandClock(ReportedClock):
 def shoot_mid_second(clock, path):
     """Weston's screenshot taken in the middle of a second of the clock's
     time, far from the tick at its start; returns (path, the second's epoch)."""
+    clock.on_screen()
     wait_for("the middle of a second", lambda: 0.3 <= clock.fake_now() % 1 <= 0.5, timeout=3, interval=0.01)
     second = int(clock.fake_now())
     clock.weston.screenshot(path)
@@ -160,7 +174,10 @@ def park_pointer(weston, title="Corvanel"):
         # The cursor's picture reaches 32 pixels from its hot spot either way.
         if not any(x0 - 32 <= x < x1 + 32 and y0 - 32 <= y < y1 + 32 for x0, y0, x1, y1 in windows):
             weston.pointer(x, y)
-            time.sleep(0.2)
+            # Weston takes the motion from the seat's X server, apart from
+            # the screenshooter's request: its cursor shows it has it.
+            wait_for("the cursor in the corner", lambda: (lambda c: c and c[0] <= x < c[2] and c[1] <= y < c[3])(
+                weston.cursor()), timeout=20)
             return
     raise AssertionError(f"no corner of the output is clear of {windows}")
 

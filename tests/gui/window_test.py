@@ -1,7 +1,6 @@
 """The main window on a real desktop: its names, place, sizes, menu and close."""
 
 import os
-import time
 import unittest
 
 from guilib import Clock, Desktop, WATCH_SIDE, main, wait_for
@@ -35,41 +34,40 @@ class WindowTest(unittest.TestCase):
         self.assertIn(f"maximum size: {WATCH_SIDE} by {height}", hints)
         self.assertNotIn("minimum size", hints)
 
-        # Dragged larger: the window stays as it is.
+        # Dragged larger: the window stays as it is. openbox takes the
+        # requests in order: once the move after it shows, it has the size.
         d.xdotool("windowsize", str(clock.wid), "500", "600")
-        time.sleep(0.5)
+        d.xdotool("windowmove", str(clock.wid), str(x + 8), str(y + 8))
+        wait_for("the window moved", lambda: clock.geometry()[:2] != (x, y), timeout=20)
         self.assertEqual(clock.geometry()[2:], (width, height))
         # Made smaller, then larger again than it may be: it stops at its largest.
         clock.resize_watch(200, 150)
         d.xdotool("windowsize", str(clock.wid), "400", "420")
-        wait_for("the window at its largest", lambda: clock.geometry()[2:] == (width, height), timeout=5)
+        wait_for("the window at its largest", lambda: clock.geometry()[2:] == (width, height), timeout=20)
 
         # Dragged by the frame's lower right corner: smaller inward, and
         # outward no larger than at the start.
-        def drag_corner(dx, dy):
+        # openbox takes the press on its frame, and the motions after it, in order.
+        def drag_corner(dx, dy, size):
             cx, cy, cw, ch = clock.geometry()
             corner_x, corner_y = cx + cw + right - 1, cy + ch + bottom - 1
             d.xdotool("mousemove", str(corner_x), str(corner_y))
             d.xdotool("mousedown", "1")
             for step in range(1, 6):
                 d.xdotool("mousemove", str(corner_x + dx * step // 5), str(corner_y + dy * step // 5))
-                time.sleep(0.05)
             d.xdotool("mouseup", "1")
-            time.sleep(0.4)
-            return clock.geometry()[2:]
-        self.assertEqual(drag_corner(-80, -60), (width - 80, height - 60))
-        self.assertEqual(drag_corner(200, 200), (width, height))
+            wait_for(f"the window at {size[0]} x {size[1]} after the drag", lambda: clock.geometry()[2:] == size,
+                     timeout=20)
+        drag_corner(-80, -60, (width - 80, height - 60))
+        drag_corner(200, 200, (width, height))
 
         # Maximised by a double click on the title bar: no larger either.
         clock.resize_watch(200, 150)
         x, y, _, _ = clock.geometry()
         d.xdotool("mousemove", str(x + 100), str(y - top // 2))
         d.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-        wait_for("maximised", lambda: "MAXIMIZED" in d.prop(clock.wid, "_NET_WM_STATE"), timeout=5)
-        time.sleep(0.5)
-        _, _, mw, mh = clock.geometry()
-        self.assertLessEqual(mw, width)
-        self.assertLessEqual(mh, height)
+        wait_for("maximised", lambda: "MAXIMIZED" in d.prop(clock.wid, "_NET_WM_STATE"), timeout=20)
+        wait_for("the maximised window at its largest", lambda: clock.geometry()[2:] == (width, height), timeout=20)
         d.screenshot("root", os.path.join(d.tmp, "max.png"))
 
     def test_menu_commands_by_their_captions(self):
@@ -89,9 +87,7 @@ class WindowTest(unittest.TestCase):
         wait_for("the menu to close", lambda: d.windows(clock.proc.pid) == [clock.wid])
 
         # The captions' marked letters: Alt+A opens "&About", C is "About &Corvanel".
-        d.activate(clock.wid)
-        d.key("alt+a")
-        time.sleep(0.3)
+        clock.open_menu_by_key()
         d.key("c")
         boxes = wait_for("the About box", lambda: d.windows(clock.proc.pid, "^Information$"))
         bx, by, bw, bh = d.geometry(boxes[0])
@@ -100,8 +96,7 @@ class WindowTest(unittest.TestCase):
         d.screenshot(boxes[0], "/tmp/corvanel-about.png")
         # Ticks go on behind the modal box.
         before = len(clock.readings())
-        time.sleep(2.2)
-        self.assertGreaterEqual(len(clock.readings()) - before, 2)
+        wait_for("two ticks behind the box", lambda: len(clock.readings()) - before >= 2, timeout=20)
         d.activate(boxes[0])
         d.key("Return")
         wait_for("the About box to close", lambda: not d.windows(clock.proc.pid, "^Information$"))

@@ -287,25 +287,24 @@ class RunningClockTest(WineCase):
     def test_running_clock(self):
         """Every second's damaged rectangles leave the screen equal to the
         whole frame of the second shown, across the top of the hour where
-        every hand moves: a screenshot after each tick from 10:59:5x to
-        11:00:03."""
+        every hand moves: a screenshot after each tick from 10:59:58 until
+        five whole frames, one before the hour and one after."""
         s = self.s
         hour = 11 * 3600
-        for attempt in range(3):
-            report = s.start_clock(at="10:59:50")
-            first = seconds_of(Report(s.report_path).readings()[0])
-            if first <= hour - 4:
-                break
-            # Too slow a start to see a few seconds before the hour: again.
-            print("     the window came up at %s: starting again" % clock_text(first))
+        # Its zone is set before Wine starts it: a loaded machine's start takes most of the lead.
+        report = s.start_clock(at="10:59:45")
+        first = seconds_of(Report(s.report_path).readings()[0])
+        if not self.check(first < hour - 1, "the window comes up before 10:59:59", "at %s" % clock_text(first)):
             s.close_clock()
-            s.wineserver("-k")
+            return
         shots, missed, last = [], [], None
         while True:
             now = int(s.local_now()) % 86400
-            if now > hour + 3:
+            seen = sorted({t for t in shots if t is not None})
+            # A loaded machine may not shoot every second: it has until 20 s past the hour.
+            if (len(seen) >= 5 and seen[0] < hour <= seen[-1]) or now > hour + 20:
                 break
-            if now == last:
+            if now == last or now < hour - 2:
                 time.sleep(0.05)
                 continue
             last = now
@@ -316,7 +315,6 @@ class RunningClockTest(WineCase):
                 missed.append(name)
                 if len(missed) == 1:
                     keep_mismatch(s.shots, name, actual, expected, masks)
-        seen = sorted({t for t in shots if t is not None})
         self.check(not missed and len(seen) >= 5 and seen[0] < hour <= seen[-1],
                    "a running clock shows whole frames, second after second, over the top of the hour",
                    "matched %s; %s match no frame of the seconds they may show (first kept in %s)" % (
