@@ -10,6 +10,8 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include "app/qt/session_end.h"
+
 namespace corvanel::qt {
 namespace {
 
@@ -32,14 +34,7 @@ SessionSignals::SessionSignals(QWidget& window) : QObject(&window), window_(wind
   connect(notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
   // Queued, so the pipe takes over from the entry's handler only once the
   // event loop runs.
-  QMetaObject::invokeMethod(this, [] {
-    struct sigaction action {};
-    action.sa_handler = OnSessionSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [] { CatchSessionEnd(OnSessionSignal); }, Qt::QueuedConnection);
 }
 
 SessionSignals::~SessionSignals() {

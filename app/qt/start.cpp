@@ -6,8 +6,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
+
+#include "app/qt/session_end.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ extern "C" void LeaveAtOnce(int) { _exit(0); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  struct sigaction action {};
-  action.sa_handler = LeaveAtOnce;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  corvanel::qt::CatchSessionEnd(LeaveAtOnce);
   // Found through this program's run path: beside it in the build tree,
   // in its own folder of the library directory once installed.
   void* program = dlopen("corvanel-clock.so", RTLD_NOW | RTLD_LOCAL);
