@@ -3,7 +3,7 @@
 // wayland). Every global operator new is replaced by one that counts in the
 // window's thread while a tick runs, which takes over the whole program, so it
 // is a program of its own. alloc_test.py runs it on a private X server or a
-// Weston, its clock started at 10:08:00 and four times as fast.
+// Weston, its clock started at 10:08:00 and twice as fast.
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST(AllocTest, TicksAcrossTheLabelAllocateNothing) {
   application->installEventFilter(&ticks);
   window->ShowWithFirstFrame();
   // Should the ticks stop or the window never be ready: two minutes of the
-  // clock's time, half a minute of a loaded machine's.
+  // clock's time, one of a loaded machine's.
   QTimer::singleShot(2 * 60 * 1000, application, &QCoreApplication::quit);
   QApplication::exec();
   application->removeEventFilter(&ticks);

@@ -1,9 +1,10 @@
 """Runs the allocation test (alloc_test.cpp) on one desktop: a private X
 server with no window manager (x11), or a Weston with a seat and the program
 its native client (wayland), skipped (77) where Weston is not installed. In
-an empty home and the tests' fonts, its clock started at 10:08:00 and four
-times as fast, so the second hand crosses the label within a few seconds
-and a loaded machine has a quarter of a minute to bring the window up.
+an empty home and the tests' fonts, its clock started at 10:08:00 and twice
+as fast: the second hand crosses the label within a few seconds, a loaded
+machine has half a minute to bring the window up, and the compositor half a
+second to give back a picture before the next tick wants one.
 Exits with the program's status."""
 
 import argparse
@@ -30,7 +31,7 @@ def main():
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
     desktop_harness.use_fonts(desktop_harness.font_config(work, "Liberation Sans"))
-    clock = {"TZ": "UTC", "LD_PRELOAD": LIBFAKETIME, "FAKETIME": "@2026-12-15 10:08:00 x4",
+    clock = {"TZ": "UTC", "LD_PRELOAD": LIBFAKETIME, "FAKETIME": "@2026-12-15 10:08:00 x2",
              **clean_tree(os.path.join(work, "tree"))}
     if args.desktop == "x11":
         desktop = Desktop(window_manager=False)

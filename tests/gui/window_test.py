@@ -46,8 +46,8 @@ class WindowTest(unittest.TestCase):
         wait_for("the window at its largest", lambda: clock.geometry()[2:] == (width, height), timeout=20)
 
         # Dragged by the frame's lower right corner: smaller inward, and
-        # outward no larger than at the start.
-        # openbox takes the press on its frame, and the motions after it, in order.
+        # outward no larger than at the start. openbox takes the press on its
+        # frame and the motions after it in order.
         def drag_corner(dx, dy, size):
             cx, cy, cw, ch = clock.geometry()
             corner_x, corner_y = cx + cw + right - 1, cy + ch + bottom - 1
