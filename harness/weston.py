@@ -79,7 +79,8 @@ class Weston:
         # No fade at the start or when a window closes: what a screenshot
         # shows does not hang on how far an animation has gone.
         config = "[shell]\nstartup-animation=none\nclose-animation=none\n"
-        if protocol_log or not panel:
+        self.panel = panel and not protocol_log
+        if not self.panel:
             # Without the panel the requests after the start, and the
             # repaints, are the clients' own.
             config += "panel-position=none\n"
@@ -121,7 +122,7 @@ class Weston:
             return False
         if self.shell != "desktop-shell.so":
             return True
-        return "background for output" in scene and (self.protocol_log or "panel for output" in scene)
+        return "background for output" in scene and (not self.panel or "panel for output" in scene)
 
     def _config(self, text):
         path = os.path.join(self.tmp, "weston.ini")
