@@ -79,9 +79,7 @@ def end_once(weston, program, way, moment, bound, on_hang=None):
 def _end_once(weston, program, way, moment, bound, on_hang, root):
     report = Report(os.path.join(root, "report.txt"))
     env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "TZ": "UTC", **clean_tree(os.path.join(root, "tree")),
-           **weston.client_env(), "CORVANEL_TEST_REPORT": report.path}
-    if desktop_harness.FONT_CONFIG:
-        env["FONTCONFIG_FILE"] = desktop_harness.FONT_CONFIG
+           **weston.client_env(), "CORVANEL_TEST_REPORT": report.path, **desktop_harness.font_env()}
     log = os.path.join(root, "clock.log")
     with open(log, "w") as out:
         proc = subprocess.Popen([program], env=env, cwd=root, stdout=out, stderr=subprocess.STDOUT,
