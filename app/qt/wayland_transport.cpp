@@ -18,23 +18,16 @@
 
 namespace corvanel::qt {
 
-// One picture of the watch area: a buffer the compositor reads until it
-// says it is done with it, and the part of it older than the frame.
-struct WaylandTransport::Picture {
-  Picture() = default;
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  ~Picture() {
-    if (buffer != nullptr) wl_buffer_destroy(buffer);
-    if (memory != nullptr) munmap(memory, bytes);
-  }
-  wl_buffer* buffer = nullptr;
-  void* memory = nullptr;
-  size_t bytes = 0;
-  render::Size size;
-  bool busy = false;  // attached, and not yet released
-  render::Rect stale;
-};
+void WaylandTransport::Picture::Drop() {
+  if (buffer != nullptr) wl_buffer_destroy(buffer);
+  if (memory != nullptr) munmap(memory, bytes);
+  buffer = nullptr;
+  memory = nullptr;
+  bytes = 0;
+  size = {};
+  busy = false;
+  stale = {};
+}
 
 namespace {
 
@@ -99,7 +92,7 @@ bool WaylandTransport::Make() {
 
 WaylandTransport::~WaylandTransport() {
   if (surface_ == nullptr) return;
-  pictures_.clear();
+  for (Picture& picture : pictures_) picture.Drop();
   wl_subsurface_destroy(subsurface_);
   wl_surface_destroy(surface_);
   wl_subcompositor_destroy(subcompositor_);
@@ -175,11 +168,13 @@ void WaylandTransport::Send(render::Rect changed) {
   picture->busy = true;
   shown_ = picture;
   unsent_ = {};
-  if (resized) std::erase_if(pictures_, [&](const auto& p) { return p->size != size; });
+  if (resized)
+    for (Picture& other : pictures_)
+      if (other.size != size) other.Drop();
 }
 
 void WaylandTransport::Missed(render::Rect damaged) {
-  for (auto& picture : pictures_) picture->stale = render::Union(picture->stale, damaged);
+  for (Picture& picture : pictures_) picture.stale = render::Union(picture.stale, damaged);
   unsent_ = render::Union(unsent_, damaged);
 }
 
@@ -189,7 +184,7 @@ bool WaylandTransport::Hide() {
   wl_surface_commit(surface_);
   wl_display_flush(display_);
   // Shown again, it starts afresh: no picture knows what it missed meanwhile.
-  pictures_.clear();
+  for (Picture& picture : pictures_) picture.Drop();
   shown_ = nullptr;
   unsent_ = {};
   firstCommits_ = kFirstCommits;
@@ -200,37 +195,38 @@ WaylandTransport::Picture* WaylandTransport::FreePicture(render::Size size) {
   // Releases the toolkit's reader has queued since the last tick.
   wl_display_dispatch_queue_pending(display_, queue_);
   Picture* free = nullptr;
-  for (auto& picture : pictures_)
-    if (!picture->busy && picture->size == size) free = picture.get();
+  Picture* unmade = nullptr;
+  for (Picture& picture : pictures_) {
+    if (picture.Made() && !picture.busy && picture.size == size) free = &picture;
+    if (!picture.Made()) unmade = &picture;
+  }
   if (free != nullptr) return free;
-  // Two take turns; a third or fourth only while the compositor holds them.
-  constexpr size_t kMostPictures = 4;
-  if (pictures_.size() >= kMostPictures) return nullptr;
+  if (unmade == nullptr) return nullptr;
 
-  auto picture = std::make_unique<Picture>();
+  Picture& picture = *unmade;
   const int32_t stride = size.width * kBytesPerPixel;
-  picture->bytes = static_cast<size_t>(stride) * static_cast<size_t>(size.height);
+  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(size.height);
   const int fd = memfd_create("corvanel-watch", MFD_CLOEXEC);
   if (fd < 0) return nullptr;
-  if (ftruncate(fd, static_cast<off_t>(picture->bytes)) != 0) {
+  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
     close(fd);
     return nullptr;
   }
-  void* memory = mmap(nullptr, picture->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) {
     close(fd);
     return nullptr;
   }
-  picture->memory = memory;
-  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(picture->bytes));
+  picture.memory = memory;
+  picture.bytes = bytes;
+  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(bytes));
   close(fd);
-  picture->buffer = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride, WL_SHM_FORMAT_XRGB8888);
+  picture.buffer = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
-  wl_buffer_add_listener(picture->buffer, &kBufferListener, &picture->busy);
-  picture->size = size;
-  picture->stale = {0, 0, size.width, size.height};
-  pictures_.push_back(std::move(picture));
-  return pictures_.back().get();
+  wl_buffer_add_listener(picture.buffer, &kBufferListener, &picture.busy);
+  picture.size = size;
+  picture.stale = {0, 0, size.width, size.height};
+  return &picture;
 }
 
 }  // namespace corvanel::qt

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <memory>
-#include <vector>
 
 #include <QPoint>
 
@@ -9,6 +9,7 @@
 
 class QWidget;
 
+struct wl_buffer;
 struct wl_compositor;
 struct wl_display;
 struct wl_event_queue;
@@ -44,7 +45,25 @@ class WaylandTransport final : public WatchTransport {
   bool Showing() const { return shown_ != nullptr && firstCommits_ == 0; }
 
  private:
-  struct Picture;
+  // One picture of the watch area: a buffer the compositor reads until it
+  // says it is done with it, and the part of it older than the frame. None is
+  // made before the area needs it; their records are kept here, so that a
+  // tick that must make one while the compositor holds the others asks the
+  // heap for nothing.
+  struct Picture {
+    Picture() = default;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    ~Picture() { Drop(); }
+    bool Made() const { return buffer != nullptr; }
+    void Drop();
+    wl_buffer* buffer = nullptr;
+    void* memory = nullptr;
+    size_t bytes = 0;
+    render::Size size;
+    bool busy = false;  // attached, and not yet released
+    render::Rect stale;
+  };
   explicit WaylandTransport(QWidget& area);
   // The subsurface over the window's surface; false where it cannot be had.
   bool Make();
@@ -71,7 +90,8 @@ class WaylandTransport final : public WatchTransport {
   static constexpr int kFirstCommits = 2;
   int firstCommits_ = kFirstCommits;
   render::Rect unsent_;  // changed since the last commit
-  std::vector<std::unique_ptr<Picture>> pictures_;
+  // Two take turns; a third or fourth only while the compositor holds them.
+  std::array<Picture, 4> pictures_;
   Picture* shown_ = nullptr;
   Picture* lent_ = nullptr;
 };

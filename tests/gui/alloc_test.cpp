@@ -93,10 +93,15 @@ class TickCounter final : public QObject {
       } else if (painted_ && activated_ && ++ticksReady_ > kMakingTicks && second >= kClear &&
                  second < kFirstCrossing - 1) {
         startedAt_ = second;
+        std::printf("counting after the tick of :%02d\n", second);
+        std::fflush(stdout);
       }
       return true;
     }
     seen_[static_cast<size_t>(second)] = {made, label_.isVisible()};
+    // For alloc_test.py, which holds the compositor still over the first ticks.
+    std::printf("tick :%02d\n", second);
+    std::fflush(stdout);
     if (second >= kLast) QCoreApplication::quit();
     return true;
   }

@@ -2,21 +2,27 @@
 server with no window manager (x11), or a Weston with a seat and the program
 its native client (wayland), skipped (77) where Weston is not installed. In
 an empty home and the tests' fonts, its clock started at 10:08:00 and twice
-as fast: the second hand crosses the label within a few seconds, a loaded
-machine has half a minute to bring the window up, and the compositor half a
-second to give back a picture before the next tick wants one.
+as fast: the second hand crosses the label within a few seconds, and a loaded
+machine has half a minute to bring the window up. On Weston the compositor
+is stopped over the first ticks counted, which then find every picture held
+and must make more.
 Exits with the program's status."""
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
+import threading
 
 import desktop_harness
 import weston
 from desktop_harness import LIBFAKETIME, Desktop, clean_tree
 
 SKIP = 77
+# The ticks a stopped Weston sees: the first finds both pictures held, the
+# second the third one too.
+HELD_TICKS = 2
 
 
 def main():
@@ -42,9 +48,39 @@ def main():
         desktop = weston.Weston(seat=True)
         env = desktop.env(QT_QPA_PLATFORM="wayland", **desktop.client_env(), **clock)
     try:
-        return subprocess.run([args.program], env=env, cwd=work, timeout=120).returncode
+        if args.desktop == "x11":
+            return subprocess.run([args.program], env=env, cwd=work, timeout=120).returncode
+        return run_holding_weston(args.program, env, work, desktop.proc)
     finally:
         desktop.close()
+
+
+def run_holding_weston(program, env, work, compositor):
+    """Runs the test with Weston stopped over the first two ticks counted: as a
+    loaded compositor does, it then holds every picture it was given, and each
+    of those ticks finds none free."""
+    clock = subprocess.Popen([program], env=env, cwd=work, stdout=subprocess.PIPE, text=True)
+    timer = threading.Timer(120, clock.kill)
+    timer.start()
+    held = None
+    try:
+        for line in clock.stdout:
+            sys.stdout.write(line)
+            if line.startswith("counting after") and held is None:
+                os.kill(compositor.pid, signal.SIGSTOP)
+                held = 0
+            elif line.startswith("tick :") and held is not None and held < HELD_TICKS:
+                held += 1
+                if held == HELD_TICKS:
+                    os.kill(compositor.pid, signal.SIGCONT)
+                    print(f"Weston held still over {HELD_TICKS} ticks")
+        return clock.wait()
+    finally:
+        timer.cancel()
+        os.kill(compositor.pid, signal.SIGCONT)
+        if clock.poll() is None:
+            clock.kill()
+            clock.wait()
 
 
 if __name__ == "__main__":
