@@ -43,6 +43,7 @@ machine cannot run the build), which ctest reports as skipped.
 """
 
 import argparse
+import math
 import os
 import subprocess
 import sys
@@ -291,8 +292,18 @@ class RunningClockTest(WineCase):
         five whole frames, one before the hour and one after."""
         s = self.s
         hour = 11 * 3600
-        # Its zone is set before Wine starts it: a loaded machine's start takes most of the lead.
-        report = s.start_clock(at="10:59:45")
+        # Its zone is set before Wine starts it, so the lead before the hour
+        # must outlast the start. A first start measures how long this
+        # machine takes now, and the clock is then started twice that before.
+        began = time.monotonic()
+        s.start_clock()
+        took = time.monotonic() - began
+        if s.close_clock() is None:
+            s.clock.kill()
+            s.clock.wait()
+        lead = max(10, math.ceil(2 * took) + 5)
+        print("     Wine took %.1f s to bring the window up: the clock starts %d s before the hour" % (took, lead))
+        report = s.start_clock(at=clock_text(hour - lead))
         first = seconds_of(Report(s.report_path).readings()[0])
         if not self.check(first < hour - 1, "the window comes up before 10:59:59", "at %s" % clock_text(first)):
             s.close_clock()
