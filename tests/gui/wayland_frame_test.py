@@ -8,6 +8,7 @@ before the crossing.
 Each scale is a case of its own, so the two run side by side."""
 
 import os
+import time
 import unittest
 
 import guilib
@@ -51,6 +52,7 @@ class WaylandFrameTest(unittest.TestCase):
         return shot, crop, label
 
     def check_scale(self, scale):
+        began = time.monotonic()
         clock = WaylandClock(self.weston(scale=scale), local_epoch("2026-12-15 10:08:30", "UTC"))
         self.addCleanup(clock.stop)
         self.check_watch(clock, f"wayland-{scale}x-start", WATCH_SIDE, WATCH_SIDE, scale)
@@ -63,7 +65,9 @@ class WaylandFrameTest(unittest.TestCase):
         # At 200 x 150 the second hand crosses the label from :19 to :42 of each minute.
         width, height = 200, 150
         weston = self.weston(scale=scale, seat=True)
-        clock = WaylandClock(weston, local_epoch("2026-12-15 10:08:11", "UTC"))
+        # Started at :04, the window has until :18 to be made smaller before
+        # the first picture's seconds go by; Label1 shows until 10:10:00.
+        clock = WaylandClock(weston, local_epoch("2026-12-15 10:08:04", "UTC"))
         self.addCleanup(clock.stop)
         # Dragged by the lower right corner of its decoration, Weston asks for
         # the new size; the menu bar and the decoration keep theirs.
@@ -78,9 +82,12 @@ class WaylandFrameTest(unittest.TestCase):
         park_pointer(weston)
         in_second = lambda seconds: lambda: int(clock.fake_now()) % 60 in seconds
         pictures = {}
-        for name, seconds in (("before", range(12, 18)), ("across", range(25, 35)), ("after", range(43, 50))):
+        # The second hand's box has left the label by :08, and crosses it from :19 to :42.
+        for name, seconds in (("before", range(8, 19)), ("across", range(20, 41)), ("after", range(43, 60))):
             # Within the next minute, should the last check have run past them.
             wait_for(f"second {seconds[0]}..{seconds[-1]}", in_second(seconds), timeout=70, interval=0.05)
+            print(f"{name}: at :{int(clock.fake_now()) % 60:02d}, {time.monotonic() - began:.0f} s into the case",
+                  flush=True)
             shot, crop, label = self.check_watch(clock, f"wayland-{scale}x-{name}", width, height, scale)
             around = ((label["x"] - 2) * scale, (label["y"] - 2) * scale, (label["w"] + 4) * scale,
                       (label["h"] + 4) * scale)
