@@ -14,6 +14,7 @@ temporary tree at the end, so users run in any order and side by side.
 import collections
 import ctypes
 import glob
+import math
 import os
 import re
 import select
@@ -97,6 +98,13 @@ def wait_for(what, probe, timeout=10.0, interval=0.05):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(interval)
+
+
+def lead_for(took, least):
+    """Seconds to start a program ahead of a moment it must be up by, where
+    its start just now `took` this long on the machine as loaded as it is:
+    twice that and two more, `least` at the least."""
+    return max(least, math.ceil(2 * took) + 2)
 
 
 def clean_tree(root):

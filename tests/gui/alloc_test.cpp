@@ -3,7 +3,7 @@
 // wayland). Every global operator new is replaced by one that counts in the
 // window's thread while a tick runs, which takes over the whole program, so it
 // is a program of its own. alloc_test.py runs it on a private X server or a
-// Weston, its clock started at 10:08:00 and twice as fast.
+// Weston, its clock started at 10:08:04 and twice as fast.
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 """Runs the allocation test (alloc_test.cpp) on one desktop: a private X
 server with no window manager (x11), or a Weston with a seat and the program
 its native client (wayland), skipped (77) where Weston is not installed. In
-an empty home and the tests' fonts, its clock started at 10:08:00 and twice
+an empty home and the tests' fonts, its clock started at 10:08:04 and twice
 as fast: the second hand crosses the label within a few seconds, and a loaded
 machine has half a minute to bring the window up. On Weston the compositor
 is stopped over the first ticks counted, which then find every picture held
@@ -37,7 +37,7 @@ def main():
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
     desktop_harness.use_fonts(desktop_harness.font_config(work, "Liberation Sans"))
-    clock = {"TZ": "UTC", "LD_PRELOAD": LIBFAKETIME, "FAKETIME": "@2026-12-15 10:08:00 x2",
+    clock = {"TZ": "UTC", "LD_PRELOAD": LIBFAKETIME, "FAKETIME": "@2026-12-15 10:08:04 x2",
              **clean_tree(os.path.join(work, "tree"))}
     if args.desktop == "x11":
         desktop = Desktop(window_manager=False)

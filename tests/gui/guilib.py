@@ -16,7 +16,7 @@ import zoneinfo
 
 from clock_report import Report
 from desktop_harness import EXIT_BOUND, LIBFAKETIME, WATCH_SIDE, Desktop, clean_tree, die_with_parent  # noqa: F401
-from desktop_harness import exit_status, threads_waiting, wait_for  # noqa: F401
+from desktop_harness import exit_status, lead_for, threads_waiting, wait_for  # noqa: F401
 from pictures import differences, keep_mismatch, read_picture
 import desktop_harness
 import pictures

@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from guilib import (Clock, Desktop, check_label_life, label_hidden_after, local_epoch, main, match_watch,
+from guilib import (Clock, Desktop, check_label_life, label_hidden_after, lead_for, local_epoch, main, match_watch,
                     seconds_around, shoot_mid_second, shown_during, wait_for)
 
 
@@ -31,11 +31,15 @@ class TimeTest(unittest.TestCase):
         wait_for("the fake time", lambda: clock.fake_now() >= epoch, timeout=30, interval=0.05)
 
     def check_crossing(self, last_before, tz, before_prefix, after_prefix, name):
-        """Starts the clock 15 s before the change that follows the local
-        time `last_before`, most of it for a loaded machine's start, and
-        looks at the hands before it and after."""
+        """Starts the clock before the change that follows the local time
+        `last_before` and looks at the hands 4 s before it and after. A
+        first start measures how long the machine takes to bring the window
+        up now, which the lead before those 4 s allows for twice."""
         crossing_epoch = local_epoch(last_before, tz) + 1
-        clock = Clock(self.desktop, start_epoch=crossing_epoch - 15, tz=tz)
+        began = time.monotonic()
+        Clock(self.desktop, start_epoch=crossing_epoch, tz=tz).stop()
+        lead = 4 + lead_for(time.monotonic() - began, 4)
+        clock = Clock(self.desktop, start_epoch=crossing_epoch - lead, tz=tz)
         self.wait_until(clock, crossing_epoch - 4)
         shown, _ = self.shown_time(clock, name + "-before")
         self.assertTrue(shown.startswith(before_prefix), shown)

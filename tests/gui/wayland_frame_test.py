@@ -13,7 +13,7 @@ import unittest
 
 import guilib
 from pictures import crop_picture, differences, read_picture
-from guilib import WATCH_SIDE, label_pixels, local_epoch, match_watch, seconds_around, wait_for
+from guilib import WATCH_SIDE, label_pixels, lead_for, local_epoch, match_watch, seconds_around, wait_for
 from waylandlib import WaylandClock, main, park_pointer, shoot_mid_second, watch_on_screen
 from weston import Weston
 
@@ -53,8 +53,12 @@ class WaylandFrameTest(unittest.TestCase):
 
     def check_scale(self, scale):
         began = time.monotonic()
-        clock = WaylandClock(self.weston(scale=scale), local_epoch("2026-12-15 10:08:30", "UTC"))
+        weston = self.weston(scale=scale)
+        spawned = time.monotonic()
+        clock = WaylandClock(weston, local_epoch("2026-12-15 10:08:30", "UTC"))
         self.addCleanup(clock.stop)
+        clock.on_screen()
+        took = time.monotonic() - spawned
         self.check_watch(clock, f"wayland-{scale}x-start", WATCH_SIDE, WATCH_SIDE, scale)
         # Some ticks, each damaging only what it changed.
         ticks = len(clock.readings())
@@ -65,9 +69,10 @@ class WaylandFrameTest(unittest.TestCase):
         # At 200 x 150 the second hand crosses the label from :19 to :42 of each minute.
         width, height = 200, 150
         weston = self.weston(scale=scale, seat=True)
-        # Started at :04, the window has until :18 to be made smaller before
-        # the first picture's seconds go by; Label1 shows until 10:10:00.
-        clock = WaylandClock(weston, local_epoch("2026-12-15 10:08:04", "UTC"))
+        # The window has until :18 to be made smaller before the first
+        # picture's seconds go by: it starts twice the first clock's start
+        # before, with some seconds for the drag. Label1 shows until 10:10:00.
+        clock = WaylandClock(weston, local_epoch(f"2026-12-15 10:08:{max(0, 18 - lead_for(took, 8)):02d}", "UTC"))
         self.addCleanup(clock.stop)
         # Dragged by the lower right corner of its decoration, Weston asks for
         # the new size; the menu bar and the decoration keep theirs.

@@ -43,13 +43,13 @@ machine cannot run the build), which ctest reports as skipped.
 """
 
 import argparse
-import math
 import os
 import subprocess
 import sys
 import time
 
 from clock_report import Report, seconds_of
+from desktop_harness import lead_for
 from pictures import crop_picture, keep_mismatch
 from wine_session import (NOTICE, SITE_ADDRESS, SITE_LABEL, SITE_NAME, SOURCE, WORK, WineCase, clock_text,
                           label_mask, numbers, run_cases, set_log_pixels, unescape, wait_until, windows_path)
@@ -301,7 +301,7 @@ class RunningClockTest(WineCase):
         if s.close_clock() is None:
             s.clock.kill()
             s.clock.wait()
-        lead = max(10, math.ceil(2 * took) + 5)
+        lead = lead_for(took, 10)
         print("     Wine took %.1f s to bring the window up: the clock starts %d s before the hour" % (took, lead))
         report = s.start_clock(at=clock_text(hour - lead))
         first = seconds_of(Report(s.report_path).readings()[0])
