@@ -17,6 +17,7 @@ struct LentPicture {
   render::Rect stale;
   render::Rect unsent;
   QImage::Format format = QImage::Format_RGB32;  // how text blends over its words
+  qreal ratio = 1;  // the area's device pixels a logical pixel, as the transport asked the toolkit
 };
 
 // A way to the screen past the toolkit's paint: a tick draws into the

@@ -88,8 +88,8 @@ bool WatchView::PresentThrough(WatchTransport* transport, render::Rect damaged) 
   std::optional<LentPicture> picture = transport->Lend(frame_.GetSize(), damaged);
   if (!picture) return false;
   if (picture->bmpWork.Width() == 0) return true;
-  // Asked once: the toolkit's answer costs more than the label's arithmetic.
-  const qreal ratio = devicePixelRatio();
+  // The transport's answer: asking the toolkit again costs more than the label's arithmetic.
+  const qreal ratio = picture->ratio;
   labelLaid_ = LabelReach(ratio);
   Compose(picture->bmpWork, picture->stale, labelLaid_, ratio, picture->format);
   transport->Send(WithLabel(picture->unsent, labelLaid_));

@@ -142,7 +142,7 @@ std::optional<LentPicture> WaylandTransport::Lend(render::Size size, render::Rec
   }
   return LentPicture{
       render::Surface::Over(static_cast<render::Pixel*>(lent_->memory), size.width, size.height, size.width),
-      lent_->stale, unsent_, QImage::Format_RGB32};
+      lent_->stale, unsent_, QImage::Format_RGB32, ratio};
 }
 
 void WaylandTransport::Send(render::Rect changed) {

@@ -133,8 +133,9 @@ std::optional<LentPicture> X11Transport::Lend(render::Size size, render::Rect da
   store->beginPaint(storeArea_);
   QPaintDevice* device = store->paintDevice();
   const qreal scale = device->devicePixelRatio();
-  WatchArea watch = WatchAreaOf(device, QTransform(scale, 0, 0, scale, area.x() * scale, area.y() * scale),
-                                area_.devicePixelRatio(), size);
+  const qreal ratio = area_.devicePixelRatio();
+  WatchArea watch =
+      WatchAreaOf(device, QTransform(scale, 0, 0, scale, area.x() * scale, area.y() * scale), ratio, size);
   if (watch.bmpWork.Width() == 0) {
     store->endPaint();
     return std::nullopt;
@@ -143,7 +144,7 @@ std::optional<LentPicture> X11Transport::Lend(render::Size size, render::Rect da
   image_ = static_cast<const QImage*>(device);
   origin_ = watch.origin;
   lent_ = watch.bmpWork.Bounds();
-  return LentPicture{std::move(watch.bmpWork), damaged, damaged, image_->format()};
+  return LentPicture{std::move(watch.bmpWork), damaged, damaged, image_->format(), ratio};
 }
 
 void X11Transport::Send(render::Rect changed) {
