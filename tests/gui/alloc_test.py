@@ -48,17 +48,16 @@ def main():
         desktop = weston.Weston(seat=True)
         env = desktop.env(QT_QPA_PLATFORM="wayland", **desktop.client_env(), **clock)
     try:
-        if args.desktop == "x11":
-            return subprocess.run([args.program], env=env, cwd=work, timeout=120).returncode
-        return run_holding_weston(args.program, env, work, desktop.proc)
+        return run(args.program, env, work, None if args.desktop == "x11" else desktop.proc)
     finally:
         desktop.close()
 
 
-def run_holding_weston(program, env, work, compositor):
-    """Runs the test with Weston stopped over the first two ticks counted: as a
-    loaded compositor does, it then holds every picture it was given, and each
-    of those ticks finds none free."""
+def run(program, env, work, compositor):
+    """Runs the test for at most two minutes, its output passed on. With a
+    `compositor`, that is stopped over the first two ticks counted: as a
+    loaded one does, it then holds every picture it was given, and each of
+    those ticks finds none free."""
     clock = subprocess.Popen([program], env=env, cwd=work, stdout=subprocess.PIPE, text=True)
     timer = threading.Timer(120, clock.kill)
     timer.start()
@@ -66,6 +65,8 @@ def run_holding_weston(program, env, work, compositor):
     try:
         for line in clock.stdout:
             sys.stdout.write(line)
+            if compositor is None:
+                continue
             if line.startswith("counting after") and held is None:
                 os.kill(compositor.pid, signal.SIGSTOP)
                 held = 0
@@ -77,7 +78,8 @@ def run_holding_weston(program, env, work, compositor):
         return clock.wait()
     finally:
         timer.cancel()
-        os.kill(compositor.pid, signal.SIGCONT)
+        if compositor is not None:
+            os.kill(compositor.pid, signal.SIGCONT)
         if clock.poll() is None:
             clock.kill()
             clock.wait()

@@ -342,7 +342,7 @@ int main(int argc, char** argv) {
   if (command == "tooltip" && argc == 4) return ToolTip(title, std::atol(argv[3]));
   if (command == "resources" && argc == 3) return Resources(title);
   if ((command == "accessible" || command == "follow") && argc == 4) {
-    // A screen reader's apartment: calls into the clock are marshalled to its thread.
+    // Single-threaded, as a screen reader is: calls into the clock are marshalled to this thread.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const int code = command == "accessible" ? Accessible(title, std::atol(argv[3]))
                                              : Follow(title, static_cast<LONG>(std::atol(argv[3])));
